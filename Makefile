@@ -1,0 +1,42 @@
+# The two set-up commands: `make run` (install, build, start the app) and `make test`
+# (install, build from scratch, run every test, plain and under the sanitizers).
+BUILD      ?= build
+TEST_BUILD ?= build/test
+ASAN_BUILD ?= build/asan
+JOBS       ?= $(shell nproc)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: deps build run test test-plain test-asan bench format clean
+
+deps:
+	bash scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD)/app $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALE_TESTS=OFF
+	cmake --build $(BUILD)/app --target orvale-play -j $(JOBS)
+
+run: build
+	bash scripts/run $(BUILD)/app/orvale-play $(ARGS)
+
+# The sanitizer run comes first so the output ends with the plain run's CTest summary.
+test: deps test-asan test-plain
+
+test-plain:
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALE_WERROR=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DORVALE_WERROR=ON -DORVALE_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	bash scripts/bench
+
+format:
+	find engine app localization tweens audio tangram drawing utilities src tests bench tools \
+	  \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,50 @@
+# Shared build helpers: one library per module folder, one test binary per module.
+
+find_package(PkgConfig REQUIRED)
+
+set(ORVALE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+if(ORVALE_WERROR)
+  list(APPEND ORVALE_WARNINGS -Werror)
+endif()
+
+if(ORVALE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# orvale_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# Makes the target orvale_<name>; headers are included as "engine/<folder>/x.h" from the source root.
+function(orvale_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(orvale_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(orvale_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(orvale_${name} PRIVATE ${ORVALE_WARNINGS})
+  target_link_libraries(orvale_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# orvale_test(<name> SOURCES ... LIBS ...)
+# A GoogleTest binary registered with CTest; tests run with the asset folder and a scratch data dir.
+function(orvale_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORVALE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ORVALE_ASSET_DIR="${ORVALE_ASSET_DIR}"
+    ORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ORVALE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ORVALE_HEADLESS=1")
+endfunction()
+
+# orvale_bench(<name> SOURCES ... LIBS ...)
+function(orvale_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORVALE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE ORVALE_ASSET_DIR="${ORVALE_ASSET_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
