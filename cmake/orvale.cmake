@@ -12,11 +12,16 @@ if(ORVALE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Modules are shared libraries: types register themselves with the type registry from static
+# initialisers in their own source files, which a static archive would drop when nothing names them.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+add_link_options(LINKER:--no-as-needed)
+
 # orvale_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
 # Makes the target orvale_<name>; headers are included as "engine/<folder>/x.h" from the source root.
 function(orvale_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
-  add_library(orvale_${name} STATIC ${ARG_SOURCES})
+  add_library(orvale_${name} SHARED ${ARG_SOURCES})
   target_include_directories(orvale_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(orvale_${name} PRIVATE ${ORVALE_WARNINGS})
   target_link_libraries(orvale_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})

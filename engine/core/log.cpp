@@ -54,9 +54,15 @@ void Log::Warning(std::string_view message, const SceneObject* context) {
 void Log::Error(std::string_view message, const SceneObject* context) {
     Write(LogLevel::Error, message, context);
 }
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
-const std::vector<LogEntry>& Log::Captured() { return State().captured; }
-void Log::ClearCapture() { State().captured.clear(); }
+void Log::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
+const std::vector<LogEntry>& Log::Captured() {
+    return State().captured;
+}
+void Log::ClearCapture() {
+    State().captured.clear();
+}
 
 int Log::CountContaining(LogLevel level, std::string_view fragment) {
     int n = 0;

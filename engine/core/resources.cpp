@@ -1,0 +1,122 @@
+#include "engine/core/resources.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace Engine {
+
+namespace {
+
+struct ResourceState {
+    std::filesystem::path assetRoot = "assets";
+    Resources::TemplateLoader templateLoader;
+    std::map<std::type_index, Resources::AssetLoader> assetLoaders;
+    std::map<std::string, std::shared_ptr<Template>, std::less<>> templates;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets;
+};
+
+ResourceState& State() {
+    static ResourceState state;
+    return state;
+}
+
+// Resource paths come from scene data and code; they must stay inside the asset folder.
+bool IsSafeRelative(std::string_view path) {
+    if (path.empty() || path.front() == '/')
+        return false;
+    std::filesystem::path p{std::string(path)};
+    for (const auto& part : p)
+        if (part == "..")
+            return false;
+    return true;
+}
+
+} // namespace
+
+Template::Template(std::unique_ptr<SceneObject> root, std::string path)
+    : m_root(std::move(root)), m_path(std::move(path)) {}
+Template::~Template() = default;
+
+const std::filesystem::path& Resources::assetRoot() {
+    return State().assetRoot;
+}
+void Resources::SetAssetRoot(std::filesystem::path root) {
+    State().assetRoot = std::move(root);
+    ClearCache();
+}
+
+void Resources::SetTemplateLoader(TemplateLoader loader) {
+    State().templateLoader = std::move(loader);
+}
+
+void Resources::RegisterAssetLoader(std::type_index type, AssetLoader loader) {
+    State().assetLoaders[type] = std::move(loader);
+}
+
+void Resources::ClearCache() {
+    State().templates.clear();
+    State().assets.clear();
+}
+
+std::shared_ptr<Template> Resources::LoadTemplate(std::string_view path) {
+    auto& st = State();
+    if (auto it = st.templates.find(path); it != st.templates.end())
+        return it->second;
+    if (!IsSafeRelative(path) || !st.templateLoader)
+        return nullptr;
+    auto file = st.assetRoot / "Resources" / (std::string(path) + ".json");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return nullptr;
+    std::string error;
+    auto t = st.templateLoader(file, std::string(path), error);
+    if (!t) {
+        Log::Error("Template '" + std::string(path) + "' could not be loaded: " + error);
+        return nullptr;
+    }
+    st.templates.emplace(std::string(path), t);
+    return t;
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view name) {
+    if (!IsSafeRelative(name))
+        return std::nullopt;
+    for (const char* ext : {"", ".txt", ".csv", ".bytes", ".json"}) {
+        auto file = State().assetRoot / "Resources" / (std::string(name) + ext);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            continue;
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<void> Resources::LoadAsset(std::type_index type, std::string_view path, std::string& error) {
+    auto& st = State();
+    auto key = std::make_pair(type, std::string(path));
+    if (auto it = st.assets.find(key); it != st.assets.end())
+        return it->second;
+    auto loader = st.assetLoaders.find(type);
+    if (loader == st.assetLoaders.end()) {
+        error = "no loader for assets of this kind";
+        return nullptr;
+    }
+    if (!IsSafeRelative(path)) {
+        error = "asset path \"" + std::string(path) + "\" leaves the asset folder";
+        return nullptr;
+    }
+    auto file = st.assetRoot / std::string(path);
+    auto asset = loader->second(file, error);
+    if (asset)
+        st.assets.emplace(std::move(key), asset);
+    return asset;
+}
+
+} // namespace Engine
