@@ -1,0 +1,196 @@
+#include "engine/audio/audio_clip.h"
+
+#include "engine/audio/resampler.h"
+#include "engine/core/log.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace Engine {
+
+namespace {
+
+// Bounds that no sound of the app comes near; a header beyond them is damaged.
+constexpr int maxChannels = 64;
+constexpr int maxSampleRate = 768000;
+constexpr int64_t maxSeconds = 60 * 60;
+constexpr sf_count_t readChunkFrames = 4096;
+
+// Bytes in memory seen by libsndfile as a read-only file.
+struct MemoryFile {
+    const std::byte* data = nullptr;
+    sf_count_t size = 0;
+    sf_count_t position = 0;
+};
+
+sf_count_t MemoryLength(void* user) {
+    return static_cast<MemoryFile*>(user)->size;
+}
+
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    sf_count_t base = 0;
+    switch (whence) {
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = file->position;
+        break;
+    case SEEK_END:
+        base = file->size;
+        break;
+    default:
+        return -1;
+    }
+    const sf_count_t target = base + offset;
+    if (target < 0)
+        return -1;
+    // Seeking past the end is allowed, as for a file; reads there return nothing.
+    file->position = target;
+    return target;
+}
+
+sf_count_t MemoryRead(void* ptr, sf_count_t count, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    if (count <= 0 || file->position >= file->size)
+        return 0;
+    const sf_count_t n = std::min(count, file->size - file->position);
+    std::memcpy(ptr, file->data + file->position, static_cast<size_t>(n));
+    file->position += n;
+    return n;
+}
+
+sf_count_t MemoryWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t MemoryTell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
+
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+uint32_t ReadLe32(const std::byte* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// libsndfile quietly plays what is left of a WAV whose sample data was cut off; an asset that
+// lost its end is damaged, so the data chunk's declared size is checked against what is there.
+bool IsTruncatedWav(std::span<const std::byte> bytes) {
+    const auto tag = [&](size_t at, const char* id) {
+        return at + 4 <= bytes.size() && std::memcmp(bytes.data() + at, id, 4) == 0;
+    };
+    if (!tag(0, "RIFF") || !tag(8, "WAVE"))
+        return false;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const uint64_t size = ReadLe32(bytes.data() + at + 4);
+        if (tag(at, "data")) {
+            // 0 and 0xFFFFFFFF mark a length that was unknown when the file was written.
+            if (size == 0 || size == 0xFFFFFFFFu)
+                return false;
+            return size > bytes.size() - (at + 8);
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+AudioClipResult Fail(const std::string& name, const std::string& fault) {
+    AudioClipResult result;
+    result.error = "Audio clip '" + name + "': " + fault;
+    Log::Error(result.error);
+    return result;
+}
+
+// Reads an opened file to its end and converts it to the mixer's format.
+AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::string& name) {
+    if (info.channels <= 0 || info.channels > maxChannels)
+        return Fail(name, "unsupported channel count " + std::to_string(info.channels));
+    if (info.samplerate <= 0 || info.samplerate > maxSampleRate)
+        return Fail(name, "unsupported sample rate " + std::to_string(info.samplerate));
+
+    const int channels = info.channels;
+    const int64_t frameLimit = maxSeconds * info.samplerate;
+    std::vector<float> raw;
+    // Read in chunks rather than trusting the header's frame count, which a damaged file can inflate.
+    std::vector<float> chunk(static_cast<size_t>(readChunkFrames * channels));
+    int64_t framesRead = 0;
+    for (;;) {
+        const sf_count_t n = sf_readf_float(file, chunk.data(), readChunkFrames);
+        if (n <= 0)
+            break;
+        raw.insert(raw.end(), chunk.begin(), chunk.begin() + n * channels);
+        framesRead += n;
+        if (framesRead > frameLimit)
+            return Fail(name, "longer than " + std::to_string(maxSeconds) + " seconds");
+    }
+    if (sf_error(file) != SF_ERR_NO_ERROR)
+        return Fail(name, std::string("decoding failed: ") + sf_strerror(file));
+    if (info.frames > 0 && info.frames < frameLimit && framesRead < info.frames)
+        return Fail(name, "truncated: " + std::to_string(framesRead) + " of " + std::to_string(info.frames) +
+                              " frames present");
+
+    std::vector<float> stereo(static_cast<size_t>(framesRead * AudioClip::Channels));
+    for (int64_t f = 0; f < framesRead; ++f) {
+        const float* in = raw.data() + f * channels;
+        stereo[f * 2] = in[0];
+        stereo[f * 2 + 1] = channels == 1 ? in[0] : in[1];
+    }
+    raw = {};
+    if (info.samplerate != AudioClip::SampleRate)
+        stereo = ResampleInterleaved(stereo, AudioClip::Channels, info.samplerate, AudioClip::SampleRate);
+    AudioClipResult result;
+    result.clip = AudioClip::FromPcm(std::move(stereo), name);
+    return result;
+}
+
+} // namespace
+
+AudioClip::AudioClip(std::vector<float> interleaved, std::string name)
+    : pcm(std::move(interleaved)), clipName(std::move(name)) {}
+
+std::shared_ptr<AudioClip> AudioClip::FromPcm(std::vector<float> interleavedStereo48k, std::string name) {
+    if (interleavedStereo48k.size() % Channels != 0) {
+        Log::Error("Audio clip '" + name + "': odd number of samples; the last half frame is dropped");
+        interleavedStereo48k.pop_back();
+    }
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(interleavedStereo48k), std::move(name)));
+}
+
+AudioClipResult AudioClip::TryLoadFile(const std::string& path) {
+    // Read whole, so files and bytes in memory pass the same checks.
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Fail(path, "cannot open the file");
+    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return Fail(path, "cannot read the file");
+    return TryDecode(std::as_bytes(std::span<const char>(chars)), path);
+}
+
+AudioClipResult AudioClip::TryDecode(std::span<const std::byte> bytes, std::string name) {
+    if (bytes.empty())
+        return Fail(name, "no data");
+    if (IsTruncatedWav(bytes))
+        return Fail(name, "truncated: the sample data ends early");
+    MemoryFile memory{bytes.data(), static_cast<sf_count_t>(bytes.size()), 0};
+    SF_VIRTUAL_IO io{&MemoryLength, &MemorySeek, &MemoryRead, &MemoryWrite, &MemoryTell};
+    SF_INFO info{};
+    SndfilePtr file(sf_open_virtual(&io, SFM_READ, &info, &memory));
+    if (!file)
+        return Fail(name, std::string("cannot decode: ") + sf_strerror(nullptr));
+    return DecodeOpened(file.get(), info, name);
+}
+
+} // namespace Engine

@@ -1,0 +1,93 @@
+#include "engine/audio/audio_device.h"
+
+#include "engine/audio/mixer.h"
+#include "engine/core/log.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+struct NullAudioDevice::Recording {
+    SNDFILE* file = nullptr;
+    std::string path;
+
+    ~Recording() {
+        if (file)
+            sf_close(file);
+    }
+};
+
+NullAudioDevice::NullAudioDevice(Mixer& target, int maxBlockFrames)
+    : mixer(target), blockFrames(std::max(maxBlockFrames, 1)),
+      block(static_cast<size_t>(blockFrames) * Mixer::Channels) {}
+
+NullAudioDevice::~NullAudioDevice() {
+    StopRecording();
+}
+
+bool NullAudioDevice::Start() {
+    running = true;
+    return true;
+}
+
+void NullAudioDevice::Stop() {
+    running = false;
+    pendingFrames = 0.0;
+}
+
+void NullAudioDevice::Advance(double seconds) {
+    if (!running || !(seconds > 0.0))
+        return;
+    pendingFrames += seconds * Mixer::SampleRate;
+    // A step that should land on a whole frame can come out a hair short in floating point; snap it
+    // so 1/60 s steps mix 800 frames each instead of 799 then 801.
+    const double whole = std::floor(pendingFrames + 1e-6);
+    pendingFrames = std::max(0.0, pendingFrames - whole);
+    MixFrames(static_cast<int64_t>(whole));
+}
+
+void NullAudioDevice::MixFrames(int64_t frames) {
+    if (!running)
+        return;
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(frames, blockFrames));
+        mixer.Mix(block.data(), n);
+        if (recording) {
+            const sf_count_t written = sf_writef_float(recording->file, block.data(), n);
+            if (written != n) {
+                Log::Error("Audio recording '" + recording->path +
+                           "': write failed: " + sf_strerror(recording->file));
+                recording.reset();
+            }
+        }
+        frames -= n;
+    }
+}
+
+bool NullAudioDevice::StartRecording(const std::string& path, RecordingFormat format) {
+    StopRecording();
+    SF_INFO info{};
+    info.samplerate = Mixer::SampleRate;
+    info.channels = Mixer::Channels;
+    info.format = SF_FORMAT_WAV | (format == RecordingFormat::Pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        Log::Error("Audio recording '" + path + "': cannot create: " + sf_strerror(nullptr));
+        return false;
+    }
+    // A loud mix saturates in 16-bit files instead of wrapping around.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    recording = std::make_unique<Recording>();
+    recording->file = file;
+    recording->path = path;
+    return true;
+}
+
+void NullAudioDevice::StopRecording() {
+    recording.reset();
+}
+
+} // namespace Engine

@@ -1,0 +1,191 @@
+#include "engine/audio/audio_clip.h"
+
+#include "audio_test_support.h"
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace Engine;
+using namespace AudioTest;
+
+namespace {
+
+class AudioClipTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        Log::ClearCapture();
+    }
+    void TearDown() override { Log::SetEchoToStderr(true); }
+
+    ScratchDir scratch;
+};
+
+// One encoded test tone per row; lossless rows at the mixer's rate must come back sample for sample.
+struct DecodeCase {
+    const char* what;
+    const char* file;
+    int format;
+    int rate;
+    int channels;
+    bool fromMemory;
+    double tolerance; // per sample for lossless rows; negative: lossy, compare frequency and level only
+};
+
+const DecodeCase decodeCases[] = {
+    {"float WAV, 48 kHz stereo, from a file", "a.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, false,
+     1e-7},
+    {"16-bit WAV, 48 kHz stereo, from memory", "b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, true,
+     1.0 / 32768},
+    {"16-bit FLAC, 48 kHz mono, from a file", "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, false,
+     1.0 / 32768},
+    {"24-bit FLAC, 48 kHz stereo, from memory", "d.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 2, true,
+     1.0 / 8388608},
+    {"Ogg Vorbis, 48 kHz stereo, from a file", "e.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, false,
+     -1},
+    {"Ogg Vorbis, 48 kHz mono, from memory", "f.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 1, true, -1},
+    {"16-bit WAV, 44.1 kHz mono, from a file", "g.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, false,
+     -1},
+    {"16-bit WAV, 44.1 kHz stereo, from memory", "h.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, true,
+     -1},
+    {"16-bit FLAC, 96 kHz stereo, from a file", "i.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 96000, 2, false,
+     -1},
+    {"Ogg Vorbis, 32 kHz mono, from memory", "j.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 32000, 1, true, -1},
+};
+
+TEST_F(AudioClipTest, DecodesEveryFormatIntoStereoAtTheMixerRate) {
+    const double leftHz = 440.0, rightHz = 660.0, amplitude = 0.5;
+    for (const auto& c : decodeCases) {
+        SCOPED_TRACE(c.what);
+        const int sourceFrames = c.rate / 4; // a quarter of a second
+        const std::vector<double> freqs =
+            c.channels == 1 ? std::vector<double>{leftHz} : std::vector<double>{leftHz, rightHz};
+        const auto source = Sines(c.rate, sourceFrames, freqs, amplitude);
+        const std::string path = scratch.File(c.file);
+        ASSERT_TRUE(WriteSoundFile(path, c.format, c.rate, c.channels, source));
+
+        const AudioClipResult result =
+            c.fromMemory ? AudioClip::TryDecode(ReadBytes(path), c.file) : AudioClip::TryLoadFile(path);
+        ASSERT_TRUE(result) << result.error;
+        const AudioClip& clip = *result.clip;
+        EXPECT_EQ(clip.name(), c.fromMemory ? std::string(c.file) : path);
+        EXPECT_EQ(clip.frames(), 12000); // a quarter of a second at 48 kHz, whatever the source rate
+        EXPECT_DOUBLE_EQ(clip.length(), 0.25);
+        ASSERT_EQ(clip.samples().size(), 24000u);
+
+        const std::vector<float> out(clip.samples().begin(), clip.samples().end());
+        if (c.tolerance >= 0) {
+            for (int f = 0; f < sourceFrames; ++f)
+                for (int ch = 0; ch < 2; ++ch) {
+                    const float expected =
+                        source[static_cast<size_t>(f) * c.channels + (c.channels == 1 ? 0 : ch)];
+                    ASSERT_NEAR(out[static_cast<size_t>(f) * 2 + ch], expected, c.tolerance)
+                        << "frame " << f << " channel " << ch;
+                }
+        } else {
+            // Lossy or resampled: the tones keep their pitch and level (skipping the codec's or the
+            // filter's ramp at the start).
+            EXPECT_NEAR(EstimateFrequency(out, 2, 0, 48000, 600), leftHz, 0.5);
+            EXPECT_NEAR(EstimateFrequency(out, 2, 1, 48000, 600), c.channels == 1 ? leftHz : rightHz, 0.5);
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_NEAR(Rms(out, 2, ch, 1200, 10800), amplitude / std::sqrt(2.0), 0.01)
+                    << "channel " << ch;
+        }
+        if (c.channels == 1) {
+            for (size_t f = 0; f < 12000; ++f)
+                ASSERT_EQ(out[f * 2], out[f * 2 + 1]) << "mono is the same on both sides, frame " << f;
+        }
+    }
+}
+
+TEST_F(AudioClipTest, KeepsTheFirstTwoOfManyChannels) {
+    const auto source = Sines(48000, 4800, {100.0, 200.0, 300.0, 400.0}, 0.5);
+    const std::string path = scratch.File("quad.wav");
+    ASSERT_TRUE(WriteSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 4, source));
+    const auto result = AudioClip::TryLoadFile(path);
+    ASSERT_TRUE(result) << result.error;
+    ASSERT_EQ(result.clip->frames(), 4800);
+    for (size_t f = 0; f < 4800; ++f) {
+        ASSERT_EQ(result.clip->samples()[f * 2], source[f * 4]);
+        ASSERT_EQ(result.clip->samples()[f * 2 + 1], source[f * 4 + 1]);
+    }
+}
+
+std::vector<std::byte> Bytes(const std::string& text) {
+    std::vector<std::byte> out(text.size());
+    std::memcpy(out.data(), text.data(), text.size());
+    return out;
+}
+
+TEST_F(AudioClipTest, MalformedOrTruncatedBytesGiveAnErrorNotACrash) {
+    const auto tone = Sines(48000, 9600, {440.0, 660.0}, 0.5);
+    const auto encode = [&](const char* name, int format) {
+        const std::string path = scratch.File(name);
+        EXPECT_TRUE(WriteSoundFile(path, format, 48000, 2, tone));
+        return ReadBytes(path);
+    };
+    const auto wav = encode("t.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto flac = encode("t.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const auto ogg = encode("t.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    const auto cut = [](const std::vector<std::byte>& bytes, size_t keep) {
+        return std::vector<std::byte>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+    };
+    std::vector<std::byte> noise(4000);
+    uint32_t state = 12345;
+    for (auto& b : noise) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<std::byte>(state >> 24);
+    }
+    auto zeroChannels = wav;
+    zeroChannels[22] = zeroChannels[23] = std::byte{0}; // the fmt chunk's channel count
+
+    const struct {
+        const char* what;
+        std::vector<std::byte> bytes;
+    } cases[] = {
+        {"no bytes at all", {}},
+        {"a bare RIFF tag", Bytes("RIFF")},
+        {"text", Bytes("this is not a sound file, just some words to fill a buffer with")},
+        {"random noise", noise},
+        {"a WAV header cut short", cut(wav, 30)},
+        {"a WAV with its samples cut in half", cut(wav, wav.size() / 2)},
+        {"a WAV that claims zero channels", zeroChannels},
+        {"a FLAC cut in half", cut(flac, flac.size() / 2)},
+        {"a FLAC header only", cut(flac, 60)},
+        {"an Ogg cut in half", cut(ogg, ogg.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::ClearCapture();
+        const auto result = AudioClip::TryDecode(c.bytes, "broken-clip");
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error.find("broken-clip"), std::string::npos) << result.error;
+        EXPECT_EQ(Log::CountContaining(LogLevel::Error, "broken-clip"), 1);
+    }
+}
+
+TEST_F(AudioClipTest, AMissingFileGivesAnError) {
+    const auto result = AudioClip::TryLoadFile(scratch.File("nowhere.wav"));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "nowhere.wav"), 1);
+}
+
+TEST_F(AudioClipTest, GeneratedPcmIsTakenAsStereoFrames) {
+    const auto clip = AudioClip::FromPcm({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, "beep");
+    EXPECT_EQ(clip->name(), "beep");
+    EXPECT_EQ(clip->frames(), 3);
+    EXPECT_DOUBLE_EQ(clip->length(), 3.0 / 48000);
+    EXPECT_EQ(clip->samples()[5], 0.6f);
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "beep"), 0);
+
+    // Half a frame cannot be played; it goes, and the mistake is logged.
+    const auto odd = AudioClip::FromPcm({0.1f, 0.2f, 0.3f}, "odd");
+    EXPECT_EQ(odd->frames(), 1);
+    EXPECT_EQ(odd->samples().size(), 2u);
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "odd"), 1);
+}
+
+} // namespace
