@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -106,6 +107,57 @@ bool IsTruncatedWav(std::span<const std::byte> bytes) {
     return false;
 }
 
+// Ogg's page checksum: CRC-32, polynomial 0x04C11DB7, not reflected, over the page with its CRC
+// field taken as zero.
+uint32_t OggCrc(std::span<const std::byte> page) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int b = 0; b < 8; ++b)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page.size(); ++i) {
+        const uint32_t byte = (i >= 22 && i < 26) ? 0u : static_cast<uint32_t>(page[i]);
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+    }
+    return crc;
+}
+
+// An Ogg stream must consist of whole, intact pages and end with the end-of-stream page. Checked
+// here because libsndfile leaks its decoder state when it refuses a damaged Ogg file.
+bool IsDamagedOgg(std::span<const std::byte> bytes) {
+    constexpr size_t headerSize = 27;
+    constexpr auto endOfStream = std::byte{0x04};
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
+        return false;
+    size_t at = 0;
+    std::byte flags{};
+    while (at < bytes.size()) {
+        if (bytes.size() - at < headerSize || std::memcmp(bytes.data() + at, "OggS", 4) != 0)
+            return true;
+        flags = bytes[at + 5];
+        const size_t segments = static_cast<size_t>(bytes[at + 26]);
+        if (bytes.size() - at < headerSize + segments)
+            return true;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += static_cast<size_t>(bytes[at + headerSize + i]);
+        const size_t pageSize = headerSize + segments + body;
+        if (bytes.size() - at < pageSize)
+            return true;
+        const auto page = bytes.subspan(at, pageSize);
+        if (OggCrc(page) != ReadLe32(page.data() + 22))
+            return true;
+        at += pageSize;
+    }
+    return (flags & endOfStream) != endOfStream;
+}
+
 AudioClipResult Fail(const std::string& name, const std::string& fault) {
     AudioClipResult result;
     result.error = "Audio clip '" + name + "': " + fault;
@@ -184,6 +236,8 @@ AudioClipResult AudioClip::TryDecode(std::span<const std::byte> bytes, std::stri
         return Fail(name, "no data");
     if (IsTruncatedWav(bytes))
         return Fail(name, "truncated: the sample data ends early");
+    if (IsDamagedOgg(bytes))
+        return Fail(name, "truncated or damaged Ogg stream");
     MemoryFile memory{bytes.data(), static_cast<sf_count_t>(bytes.size()), 0};
     SF_VIRTUAL_IO io{&MemoryLength, &MemorySeek, &MemoryRead, &MemoryWrite, &MemoryTell};
     SF_INFO info{};

@@ -139,6 +139,8 @@ TEST_F(AudioClipTest, MalformedOrTruncatedBytesGiveAnErrorNotACrash) {
         state = state * 1664525u + 1013904223u;
         b = static_cast<std::byte>(state >> 24);
     }
+    auto damagedOgg = ogg;
+    damagedOgg[ogg.size() * 3 / 4] ^= std::byte{0x5A}; // a page's checksum no longer matches
     auto zeroChannels = wav;
     zeroChannels[22] = zeroChannels[23] = std::byte{0}; // the fmt chunk's channel count
 
@@ -156,6 +158,9 @@ TEST_F(AudioClipTest, MalformedOrTruncatedBytesGiveAnErrorNotACrash) {
         {"a FLAC cut in half", cut(flac, flac.size() / 2)},
         {"a FLAC header only", cut(flac, 60)},
         {"an Ogg cut in half", cut(ogg, ogg.size() / 2)},
+        {"an Ogg without its last byte", cut(ogg, ogg.size() - 1)},
+        {"an Ogg header only", cut(ogg, 40)},
+        {"an Ogg with one damaged byte", damagedOgg},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
