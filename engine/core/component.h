@@ -31,6 +31,10 @@ public:
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
+    // Components come from size-class pools so the frame loop walks them through few cache lines.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     SceneObject& sceneObject() const { return *m_owner; }
     Transform& transform() const { return m_owner->transform; }
     const std::string& name() const { return m_owner->name; }
@@ -80,8 +84,8 @@ protected:
     virtual void BeforeFirstFrame() {}
     /// NOTE: the base marks the component as having no per-frame step, so the frame loop stops
     /// visiting it; overrides simply do not call it.
-    virtual void EveryFrame() { m_hasEveryFrame = false; }
-    virtual void AfterUpdates() { m_hasAfterUpdates = false; }
+    virtual void EveryFrame();
+    virtual void AfterUpdates();
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}
     virtual void OnFocusChanged(bool /*hasFocus*/) {}
@@ -99,7 +103,11 @@ private:
     bool m_destroyed = false;
     bool m_hasEveryFrame = true;
     bool m_hasAfterUpdates = true;
+    // Running, started and not being destroyed: the one flag the frame loop reads per component.
+    bool m_dispatchReady = false;
     int m_routineCount = 0;
+
+    void UpdateDispatchReady() { m_dispatchReady = m_running && m_started && !m_destroyPending; }
 };
 
 template <class T>

@@ -144,6 +144,7 @@ void Runtime::RunStarts() {
             if (!c || !c->m_running || c->m_started || c->IsDestroyPending())
                 continue;
             c->m_started = true;
+            c->UpdateDispatchReady();
             c->BeforeFirstFrame();
         }
     }
@@ -158,11 +159,8 @@ void Runtime::RunUpdates() {
     Component* const* list = m_updateList.data();
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
-        if (c->m_running && c->m_started && !c->m_destroyPending) {
+        if (c->m_dispatchReady)
             c->EveryFrame();
-            if (!c->m_hasEveryFrame)
-                m_listDirty = true;
-        }
     }
 }
 
@@ -172,11 +170,8 @@ void Runtime::RunAfterUpdates() {
     const size_t count = m_afterList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_afterList[i];
-        if (c->m_running && c->m_started && !c->m_destroyPending) {
+        if (c->m_dispatchReady)
             c->AfterUpdates();
-            if (!c->m_hasAfterUpdates)
-                m_listDirty = true;
-        }
     }
 }
 
@@ -258,12 +253,14 @@ void Runtime::RefreshComponent(Component& c) {
     bool shouldRun = c.m_created && o.m_activeInHierarchy && c.m_enabled && !c.m_destroyed;
     if (shouldRun && !c.m_running) {
         c.m_running = true;
+        c.UpdateDispatchReady();
         m_listDirty = true;
         if (!c.m_started)
             m_pendingStarts.emplace_back(&c);
         c.OnEnabled();
     } else if (!shouldRun && c.m_running) {
         c.m_running = false;
+        c.UpdateDispatchReady();
         m_listDirty = true;
         c.OnDisabled();
     }
@@ -283,6 +280,7 @@ void Runtime::ScheduleDestroy(Component* component) {
     if (component->m_destroyPending)
         return;
     component->m_destroyPending = true;
+    component->UpdateDispatchReady();
     m_destroyComponents.emplace_back(component);
 }
 
@@ -308,6 +306,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     SceneObject& owner = *c.m_owner;
     if (c.m_running) {
         c.m_running = false;
+        c.UpdateDispatchReady();
         c.OnDisabled();
     }
     StopRoutines(c, {}, true);
