@@ -1,0 +1,170 @@
+#include "engine/platform/gallery.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/internal/user_folders.h"
+#include "engine/platform/internal/utf8.h"
+
+namespace Engine {
+namespace {
+
+constexpr std::string_view kFallbackName = "Picture";
+constexpr int kMaxCollisionSuffix = 9999;
+
+PlatformError Fail(std::string message) {
+    message.insert(0, "[Platform] [Gallery] ");
+    Log::Error(message);
+    return {std::move(message)};
+}
+
+bool IsDropped(char32_t c) {
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+        return true; // control characters
+    if (c == PlatformInternal::kReplacementCharacter || c == 0xFEFF)
+        return true; // what invalid UTF-8 decoded to, and byte-order marks
+    // Bidirectional controls can make "gpj.exe" look like "exe.jpg" in a file manager.
+    if (c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+        return true;
+    constexpr std::string_view kReserved = "/\\<>:\"|?*";
+    return c < 0x80 && kReserved.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+void TrimDotsAndSpaces(std::string& name) {
+    auto isTrimmed = [](char c) { return c == '.' || c == ' '; };
+    while (!name.empty() && isTrimmed(name.back()))
+        name.pop_back();
+    size_t start = 0;
+    while (start < name.size() && isTrimmed(name[start]))
+        ++start;
+    name.erase(0, start);
+}
+
+void CutToBytes(std::string& name, size_t maxBytes) {
+    if (name.size() <= maxBytes)
+        return;
+    size_t cut = maxBytes;
+    // Step back over continuation bytes so that no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    name.resize(cut);
+}
+
+bool IsReservedDeviceName(std::string_view name) {
+    // Names that some file systems refuse whatever the extension; the pictures folder may be shared
+    // with such a system (a network drive, a memory card).
+    std::string base(name.substr(0, name.find('.')));
+    std::transform(base.begin(), base.end(), base.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+    if (std::find(kDevices.begin(), kDevices.end(), base) != kDevices.end())
+        return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string MakeSafeFileName(std::string_view title, std::size_t maxBytes) {
+    // Room for the stand-in name and a reserved-name mark, whatever the caller asks for.
+    maxBytes = std::max<std::size_t>(maxBytes, 8);
+    std::u32string codePoints;
+    PlatformInternal::DecodeUtf8(title, codePoints);
+
+    std::string name;
+    for (char32_t c : codePoints) {
+        if (IsDropped(c))
+            continue;
+        // Runs of dots collapse to one, so ".." can never appear.
+        if (c == '.' && !name.empty() && name.back() == '.')
+            continue;
+        PlatformInternal::AppendUtf8(name, c);
+    }
+    TrimDotsAndSpaces(name);
+    CutToBytes(name, maxBytes - 1);
+    TrimDotsAndSpaces(name);
+    if (IsReservedDeviceName(name))
+        name.insert(name.find('.') == std::string::npos ? name.size() : name.find('.'), "_");
+    if (name.empty())
+        name = kFallbackName;
+    return name;
+}
+
+DesktopGallery::DesktopGallery(std::string productName) : productName_(std::move(productName)) {}
+
+PlatformResult<std::filesystem::path> DesktopGallery::Folder() const {
+    auto pictures = PlatformInternal::PicturesFolder();
+    if (!pictures)
+        return PlatformError{"no pictures folder: neither XDG_PICTURES_DIR nor a home folder is known"};
+    return *pictures / MakeSafeFileName(productName_);
+}
+
+PlatformResult<std::string> DesktopGallery::InsertImage(std::span<const std::uint8_t> jpegBytes,
+                                                        std::string_view title, std::string_view) {
+    // Every JPEG starts with the start-of-image marker; anything else would be a broken gallery entry.
+    if (jpegBytes.size() < 3 || jpegBytes[0] != 0xFF || jpegBytes[1] != 0xD8)
+        return Fail("Refusing to insert '" + std::string(title) + "': the bytes are not a JPEG picture");
+    auto folder = Folder();
+    if (!folder)
+        return Fail("Cannot insert a picture: " + folder.error());
+    if (!FileSystem::CreateFolders(*folder))
+        return Fail("Cannot insert a picture: the folder '" + folder->string() + "' cannot be made");
+
+    const std::string stem = MakeSafeFileName(title);
+    for (int number = 1; number <= kMaxCollisionSuffix; ++number) {
+        std::string name = number == 1 ? stem + ".jpg" : stem + " (" + std::to_string(number) + ").jpg";
+        std::filesystem::path path = *folder / name;
+        // O_EXCL makes taking the name and creating the file one step, so two exports racing for the
+        // same name can never overwrite each other (or anything else).
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return Fail("Cannot create '" + path.string() + "': " + std::strerror(errno));
+        bool written = WriteAll(fd, jpegBytes) && ::fsync(fd) == 0;
+        int error = errno;
+        if (::close(fd) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        if (!written) {
+            ::unlink(path.c_str());
+            return Fail("Cannot write '" + path.string() + "': " + std::strerror(error));
+        }
+        return path.string();
+    }
+    return Fail("Cannot insert '" + std::string(title) + "': every file name up to (" +
+                std::to_string(kMaxCollisionSuffix) + ") is taken");
+}
+
+PlatformResult<std::string> TestGallery::InsertImage(std::span<const std::uint8_t> jpegBytes,
+                                                     std::string_view title, std::string_view description) {
+    if (failing_)
+        return Fail("Cannot insert '" + std::string(title) + "': the test gallery is set to fail");
+    pictures_.push_back({{jpegBytes.begin(), jpegBytes.end()}, std::string(title), std::string(description)});
+    return "test-gallery/" + std::to_string(pictures_.size());
+}
+
+} // namespace Engine
