@@ -1,6 +1,7 @@
 #include "engine/settings/settings_store.h"
 
 #include "engine/core/log.h"
+#include "engine/settings/settings_table.h"
 
 #include <sqlite3.h>
 
@@ -9,12 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <pwd.h>
+#include <span>
 #include <system_error>
+#include <type_traits>
 #include <unistd.h>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,13 +32,17 @@ constexpr int kApplicationId = 0x4F525653; // "ORVS"
 constexpr int kSchemaVersion = 1;
 
 // Keys are BLOBs so that every byte sequence (odd bytes, a trailing U+030B, even NUL) is stored and
-// compared exactly as given. `value` has no declared type, so each value keeps its storage class:
-// INTEGER for ints, REAL for floats (INTEGER bits for a NaN, which SQLite would turn into NULL),
-// BLOB for strings.
+// compared exactly as given. `type` is the index of the value's alternative in SettingValue. `value`
+// has no declared type, so each value keeps its storage class: INTEGER for ints, REAL for floats
+// (INTEGER bits for a NaN, which SQLite would store as NULL), BLOB for strings.
+// The file keeps the CREATE text as it was given, so comparing it checks the whole layout at once.
+constexpr std::string_view kCreateTable =
+    "CREATE TABLE settings (key BLOB NOT NULL PRIMARY KEY, type INTEGER NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kCreateSchema =
     "CREATE TABLE settings (key BLOB NOT NULL PRIMARY KEY, type INTEGER NOT NULL, value) WITHOUT ROWID;"
     "PRAGMA application_id = 1330796115;"
     "PRAGMA user_version = 1;";
+static_assert(std::string_view(kCreateSchema).starts_with(kCreateTable));
 static_assert(kApplicationId == 1330796115);
 
 constexpr const char* kUpsert =
@@ -48,39 +53,21 @@ constexpr const char* kUpsert =
 // the app holds it for microseconds; a frame must never stall for long on it.
 constexpr int kBusyTimeoutMs = 500;
 
-enum class ValueType : int { Int = 0, Float = 1, String = 2 };
-
-using Value = std::variant<int, float, std::string>;
-
-enum class EntryState : std::uint8_t { Clean, Dirty, Deleted };
-
-struct Entry {
-    Value value;
-    EntryState state = EntryState::Clean;
-};
-
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-};
-
-using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
-
-bool SameValue(const Value& a, const Value& b) {
-    if (a.index() != b.index())
-        return false;
-    // Floats compare by bits: a NaN equals itself, and -0 differs from +0.
-    if (const float* fa = std::get_if<float>(&a))
-        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
-    return a == b;
-}
+constexpr int kIntType = 0, kFloatType = 1, kStringType = 2;
+static_assert(std::is_same_v<std::variant_alternative_t<kIntType, SettingValue>, int>);
+static_assert(std::is_same_v<std::variant_alternative_t<kFloatType, SettingValue>, float>);
+static_assert(std::is_same_v<std::variant_alternative_t<kStringType, SettingValue>, std::string>);
 
 struct Statement {
     sqlite3_stmt* handle = nullptr;
     Statement() = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(handle); }
+    ~Statement() { Reset(); }
+    void Reset() {
+        sqlite3_finalize(handle);
+        handle = nullptr;
+    }
 };
 
 // Runs a prepared statement to completion and readies it for the next use.
@@ -93,15 +80,23 @@ bool Run(sqlite3_stmt* statement) {
     return rc == SQLITE_DONE;
 }
 
-bool BindBytes(sqlite3_stmt* statement, int index, std::string_view bytes) {
+void BindBytes(sqlite3_stmt* statement, int index, std::string_view bytes) {
     // A null pointer would bind NULL instead of an empty blob.
     static const char empty = 0;
-    return sqlite3_bind_blob(statement, index, bytes.empty() ? &empty : bytes.data(), int(bytes.size()),
-                             SQLITE_STATIC) == SQLITE_OK;
+    sqlite3_bind_blob(statement, index, bytes.empty() ? &empty : bytes.data(), int(bytes.size()),
+                      SQLITE_STATIC);
 }
 
 std::string Quoted(const std::filesystem::path& file) {
-    return "'" + file.string() + "'";
+    // Appended piece by piece: GCC 12 misreads `"'" + s + "'"` as an overlapping copy at -O3.
+    std::string quoted(1, '\'');
+    quoted.append(file.native()).push_back('\'');
+    return quoted;
+}
+
+std::string Text(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 } // namespace
@@ -109,129 +104,81 @@ std::string Quoted(const std::filesystem::path& file) {
 struct SettingsStore::Impl {
     std::filesystem::path file; // empty when in memory
     sqlite3* db = nullptr;
-    Statement upsert, deleteOne, deleteAll, begin, commit, rollback;
+    SettingsTable table;
+    // Prepared at the first flush that has work: opening, which the first frame waits for, needs none.
+    Statement upsert, deleteOne, deleteAll, begin, commit;
 
-    EntryMap entries;
-    // Entries changed since the last commit; element pointers of an unordered_map stay valid across
-    // rehashing, and an entry leaves the map only at a commit or through DeleteAll.
-    std::vector<EntryMap::value_type*> pending;
-    bool deleteAllPending = false;
+    ~Impl() { Close(); }
 
-    ~Impl() {
-        FinalizeAll();
+    void Close() {
+        for (Statement* s : {&upsert, &deleteOne, &deleteAll, &begin, &commit})
+            s->Reset();
         if (db)
             sqlite3_close_v2(db);
+        db = nullptr;
     }
 
-    void FinalizeAll() {
-        for (Statement* s : {&upsert, &deleteOne, &deleteAll, &begin, &commit, &rollback}) {
-            sqlite3_finalize(s->handle);
-            s->handle = nullptr;
-        }
+    bool Prepare() {
+        if (commit.handle)
+            return true;
+        const std::pair<Statement*, const char*> statements[] = {
+            {&upsert, kUpsert},
+            {&deleteOne, "DELETE FROM settings WHERE key = ?1"},
+            {&deleteAll, "DELETE FROM settings"},
+            {&begin, "BEGIN IMMEDIATE"},
+            {&commit, "COMMIT"}, // last: its presence means all are prepared
+        };
+        for (const auto& [statement, sql] : statements)
+            if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement->handle, nullptr) !=
+                SQLITE_OK)
+                return false;
+        return true;
     }
 
-    const Entry* Find(std::string_view key) const {
-        auto it = entries.find(key);
-        if (it == entries.end() || it->second.state == EntryState::Deleted)
-            return nullptr;
-        return &it->second;
-    }
-
-    void Set(std::string_view key, Value value) {
-        auto it = entries.find(key);
-        if (it == entries.end()) {
-            auto [inserted, ok] =
-                entries.emplace(std::string(key), Entry{std::move(value), EntryState::Dirty});
-            (void)ok;
-            pending.push_back(&*inserted);
-            return;
-        }
-        Entry& entry = it->second;
-        switch (entry.state) {
-        case EntryState::Clean:
-            // The file already holds this value: nothing to write.
-            if (SameValue(entry.value, value))
-                return;
-            pending.push_back(&*it);
-            break;
-        case EntryState::Dirty:
-        case EntryState::Deleted:
-            break; // already pending
-        }
-        entry.value = std::move(value);
-        entry.state = EntryState::Dirty;
-    }
-
-    void Delete(std::string_view key) {
-        auto it = entries.find(key);
-        if (it == entries.end() || it->second.state == EntryState::Deleted)
-            return;
-        if (it->second.state == EntryState::Clean)
-            pending.push_back(&*it);
-        it->second.state = EntryState::Deleted;
-    }
-
-    bool WriteEntry(const EntryMap::value_type& node) {
-        const auto& [key, entry] = node;
-        if (entry.state == EntryState::Deleted) {
-            BindBytes(deleteOne.handle, 1, key);
+    bool Write(const SettingsTable::Entry& entry) {
+        if (entry.state == SettingsTable::State::Deleted) {
+            BindBytes(deleteOne.handle, 1, entry.key);
             return Run(deleteOne.handle);
         }
         sqlite3_stmt* s = upsert.handle;
-        BindBytes(s, 1, key);
-        if (const int* i = std::get_if<int>(&entry.value)) {
-            sqlite3_bind_int(s, 2, int(ValueType::Int));
+        BindBytes(s, 1, entry.key);
+        sqlite3_bind_int(s, 2, int(entry.value.index()));
+        if (const int* i = std::get_if<int>(&entry.value))
             sqlite3_bind_int(s, 3, *i);
-        } else if (const float* f = std::get_if<float>(&entry.value)) {
-            sqlite3_bind_int(s, 2, int(ValueType::Float));
-            if (std::isnan(*f))
-                sqlite3_bind_int64(s, 3, std::bit_cast<std::uint32_t>(*f));
-            else
-                sqlite3_bind_double(s, 3, double(*f));
-        } else {
-            sqlite3_bind_int(s, 2, int(ValueType::String));
+        else if (const float* f = std::get_if<float>(&entry.value))
+            std::isnan(*f) ? sqlite3_bind_int64(s, 3, std::bit_cast<std::uint32_t>(*f))
+                           : sqlite3_bind_double(s, 3, double(*f));
+        else
             BindBytes(s, 3, std::get<std::string>(entry.value));
-        }
         return Run(s);
     }
 
-    // The in-memory state now matches the file.
-    void MarkCommitted() {
-        for (auto* node : pending) {
-            if (node->second.state == EntryState::Deleted)
-                entries.erase(node->first);
-            else
-                node->second.state = EntryState::Clean;
-        }
-        pending.clear();
-        deleteAllPending = false;
-    }
-
     bool Flush() {
-        if (pending.empty() && !deleteAllPending)
+        if (!table.HasPendingChanges())
             return true;
         if (!db) {
-            MarkCommitted();
+            table.MarkCommitted();
             return true;
         }
-        // A single change commits in autocommit mode: still one transaction, without the two extra
+        const std::span<const std::uint32_t> pending = table.Pending();
+        // A single change commits in autocommit mode: still one transaction, without the two
         // statements around it.
-        const bool single = pending.size() == 1 && !deleteAllPending;
-        bool ok = single || Run(begin.handle);
-        if (ok && deleteAllPending)
+        const bool single = pending.size() == 1 && !table.DeleteAllPending();
+        bool ok = Prepare() && (single || Run(begin.handle));
+        if (ok && table.DeleteAllPending())
             ok = Run(deleteAll.handle);
         for (std::size_t i = 0; ok && i < pending.size(); ++i)
-            ok = WriteEntry(*pending[i]);
+            ok = Write(table.At(pending[i]));
         if (ok && !single)
             ok = Run(commit.handle);
         if (ok) {
-            MarkCommitted();
+            table.MarkCommitted();
             return true;
         }
-        std::string reason = sqlite3_errmsg(db);
+        const std::string reason = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db))
-            Run(rollback.handle);
-        const std::size_t count = pending.size() + (deleteAllPending ? 1 : 0);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        const std::size_t count = pending.size() + (table.DeleteAllPending() ? 1 : 0);
         Log::Error(std::string(kTag) + "Could not save the settings to " + Quoted(file) + ": " + reason +
                    "; " + std::to_string(count) + " pending change(s) are kept for the next try.");
         return false;
@@ -247,6 +194,8 @@ struct OpenResult {
     std::string reason;
 };
 
+// Opens, checks and loads one file into a store's Impl. It only reads the file until the file is
+// known to be ours (or empty), so that a file moved aside keeps its bytes.
 class Opener {
 public:
     explicit Opener(SettingsStore::Impl& target) : impl(target) {}
@@ -261,17 +210,14 @@ public:
         // Until the file is known to be ours, closing must not write into it (a WAL checkpoint would).
         sqlite3_db_config(impl.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-        std::string verdict;
-        if (!Exec("PRAGMA quick_check(1)", &verdict))
+        // One read transaction for the checks and the load: each statement on its own would take and
+        // drop the file's locks again.
+        if (!Exec("BEGIN"))
             return Fail();
-        if (verdict != "ok") {
-            // The report spans lines; the log wants one.
-            for (char& c : verdict)
-                c = c == '\n' ? ' ' : c;
-            return Damaged("quick check: " + verdict);
-        }
-        if (OpenResult layout = CheckLayout(); layout.outcome != OpenOutcome::Ok)
-            return layout;
+        if (OpenResult checked = CheckAndLoad(); checked.outcome != OpenOutcome::Ok)
+            return checked;
+        if (!Exec("COMMIT"))
+            return Fail();
 
         // WAL with synchronous=NORMAL: a commit is one append to the write-ahead log with no fsync,
         // which keeps the end-of-frame flush cheap. Once a commit returns, the log is in the OS page
@@ -285,13 +231,10 @@ public:
         if (mode != "wal")
             Log::Warning(std::string(kTag) + "The settings database " + Quoted(impl.file) +
                          " cannot use a write-ahead log here; journal mode is '" + mode + "'.");
-
         if (empty) {
             if (OpenResult created = CreateSchema(); created.outcome != OpenOutcome::Ok)
                 return created;
         }
-        if (!Prepare() || !Load())
-            return Fail();
         sqlite3_db_config(impl.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
     }
@@ -333,31 +276,48 @@ private:
         if (!Check(sqlite3_prepare_v2(impl.db, sql, -1, &s.handle, nullptr)))
             return false;
         int rc = sqlite3_step(s.handle);
-        if (rc == SQLITE_ROW && firstValue) {
-            const unsigned char* text = sqlite3_column_text(s.handle, 0);
-            *firstValue = text ? reinterpret_cast<const char*>(text) : "";
-        }
+        if (rc == SQLITE_ROW && firstValue)
+            *firstValue = Text(s.handle, 0);
         while (rc == SQLITE_ROW)
             rc = sqlite3_step(s.handle);
         return Check(rc);
     }
 
+    OpenResult CheckAndLoad() {
+        std::string verdict;
+        if (!Exec("PRAGMA quick_check(1)", &verdict))
+            return Fail();
+        if (verdict != "ok") {
+            // The report spans lines; the log wants one.
+            for (char& c : verdict)
+                c = c == '\n' ? ' ' : c;
+            return Damaged("quick check: " + verdict);
+        }
+        if (OpenResult layout = CheckLayout(); layout.outcome != OpenOutcome::Ok)
+            return layout;
+        if (!empty && !Load())
+            return Fail();
+        return {};
+    }
+
     // Whether the file is empty (new), ours, or laid out by someone else.
     OpenResult CheckLayout() {
+        // Plain pragmas and one schema lookup: the table-valued pragma functions cost more than the
+        // rest of the open.
+        std::string applicationIdText, versionText;
         Statement s;
-        const char* sql = "SELECT (SELECT count(*) FROM sqlite_schema),"
-                          " (SELECT group_concat(name, ',') FROM"
-                          "   (SELECT name FROM pragma_table_info('settings') ORDER BY cid)),"
-                          " (SELECT application_id FROM pragma_application_id),"
-                          " (SELECT user_version FROM pragma_user_version)";
-        if (!Check(sqlite3_prepare_v2(impl.db, sql, -1, &s.handle, nullptr)) ||
+        if (!Exec("PRAGMA application_id", &applicationIdText) ||
+            !Exec("PRAGMA user_version", &versionText) ||
+            !Check(sqlite3_prepare_v2(impl.db,
+                                      "SELECT count(*), max(CASE WHEN name = 'settings' THEN sql END) "
+                                      "FROM sqlite_schema",
+                                      -1, &s.handle, nullptr)) ||
             !Check(sqlite3_step(s.handle)))
             return Fail();
         const int objects = sqlite3_column_int(s.handle, 0);
-        const unsigned char* columnsText = sqlite3_column_text(s.handle, 1);
-        const std::string columns = columnsText ? reinterpret_cast<const char*>(columnsText) : "";
-        const int applicationId = sqlite3_column_int(s.handle, 2);
-        const int version = sqlite3_column_int(s.handle, 3);
+        const std::string table = Text(s.handle, 1);
+        const int applicationId = std::atoi(applicationIdText.c_str());
+        const int version = std::atoi(versionText.c_str());
         empty = objects == 0 && applicationId == 0 && version == 0;
         if (empty)
             return {};
@@ -365,7 +325,7 @@ private:
             return Damaged("not a settings database: application id " + std::to_string(applicationId));
         if (version != kSchemaVersion)
             return Damaged("unknown settings layout version " + std::to_string(version));
-        if (objects != 1 || columns != "key,type,value")
+        if (objects != 1 || table != kCreateTable)
             return Damaged("unknown table layout");
         return {};
     }
@@ -373,37 +333,24 @@ private:
     OpenResult CreateSchema() {
         // IMMEDIATE takes the write lock first, so two processes creating the same file at once cannot
         // both lay out the table: the second finds it laid out.
-        if (!Check(sqlite3_exec(impl.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
+        if (!Exec("BEGIN IMMEDIATE"))
             return Fail();
         OpenResult result = CheckLayout();
         if (result.outcome == OpenOutcome::Ok && empty &&
             !Check(sqlite3_exec(impl.db, kCreateSchema, nullptr, nullptr, nullptr)))
             result = Fail();
-        if (result.outcome == OpenOutcome::Ok &&
-            !Check(sqlite3_exec(impl.db, "COMMIT", nullptr, nullptr, nullptr)))
+        if (result.outcome == OpenOutcome::Ok && !Exec("COMMIT"))
             result = Fail();
         if (!sqlite3_get_autocommit(impl.db))
             sqlite3_exec(impl.db, "ROLLBACK", nullptr, nullptr, nullptr);
         return result;
     }
 
-    bool Prepare() {
-        const std::pair<Statement*, const char*> statements[] = {
-            {&impl.upsert, kUpsert},
-            {&impl.deleteOne, "DELETE FROM settings WHERE key = ?1"},
-            {&impl.deleteAll, "DELETE FROM settings"},
-            {&impl.begin, "BEGIN IMMEDIATE"},
-            {&impl.commit, "COMMIT"},
-            {&impl.rollback, "ROLLBACK"},
-        };
-        for (const auto& [statement, sql] : statements)
-            if (!Check(sqlite3_prepare_v3(impl.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement->handle,
-                                          nullptr)))
-                return false;
-        return true;
-    }
-
     bool Load() {
+        std::string rows;
+        if (!Exec("SELECT count(*) FROM settings", &rows))
+            return false;
+        impl.table.Reserve(std::size_t(std::atoll(rows.c_str())));
         Statement s;
         if (!Check(
                 sqlite3_prepare_v2(impl.db, "SELECT key, type, value FROM settings", -1, &s.handle, nullptr)))
@@ -411,14 +358,12 @@ private:
         int skipped = 0;
         int rc;
         while ((rc = sqlite3_step(s.handle)) == SQLITE_ROW) {
-            const auto* keyBytes = static_cast<const char*>(sqlite3_column_blob(s.handle, 0));
-            std::string key(keyBytes ? keyBytes : "", std::size_t(sqlite3_column_bytes(s.handle, 0)));
-            std::optional<Value> value = ReadValue(s.handle);
-            if (!value) {
+            const auto* key = static_cast<const char*>(sqlite3_column_blob(s.handle, 0));
+            const std::size_t keySize = std::size_t(sqlite3_column_bytes(s.handle, 0));
+            if (std::optional<SettingValue> value = ReadValue(s.handle))
+                impl.table.AddLoaded(std::string_view(key ? key : "", keySize), std::move(*value));
+            else
                 ++skipped;
-                continue;
-            }
-            impl.entries.emplace(std::move(key), Entry{std::move(*value), EntryState::Clean});
         }
         if (!Check(rc))
             return false;
@@ -428,26 +373,26 @@ private:
         return true;
     }
 
-    static std::optional<Value> ReadValue(sqlite3_stmt* s) {
+    static std::optional<SettingValue> ReadValue(sqlite3_stmt* s) {
         const int storage = sqlite3_column_type(s, 2);
-        switch (ValueType(sqlite3_column_int(s, 1))) {
-        case ValueType::Int:
+        switch (sqlite3_column_int(s, 1)) {
+        case kIntType:
             if (storage == SQLITE_INTEGER) {
                 const sqlite3_int64 v = sqlite3_column_int64(s, 2);
                 if (v >= INT32_MIN && v <= INT32_MAX)
-                    return Value(int(v));
+                    return SettingValue(int(v));
             }
             break;
-        case ValueType::Float:
+        case kFloatType:
             if (storage == SQLITE_FLOAT)
-                return Value(float(sqlite3_column_double(s, 2)));
+                return SettingValue(float(sqlite3_column_double(s, 2)));
             if (storage == SQLITE_INTEGER) // a NaN, by its bits
-                return Value(std::bit_cast<float>(std::uint32_t(sqlite3_column_int64(s, 2))));
+                return SettingValue(std::bit_cast<float>(std::uint32_t(sqlite3_column_int64(s, 2))));
             break;
-        case ValueType::String:
+        case kStringType:
             if (storage == SQLITE_BLOB || storage == SQLITE_TEXT) {
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, 2));
-                return Value(std::string(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(s, 2))));
+                return SettingValue(std::string(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(s, 2))));
             }
             break;
         }
@@ -455,42 +400,39 @@ private:
     }
 };
 
-void CloseQuietly(SettingsStore::Impl& impl) {
-    impl.FinalizeAll();
-    if (impl.db)
-        sqlite3_close_v2(impl.db);
-    impl.db = nullptr;
-    impl.entries.clear();
+constexpr const char* kSidecars[] = {"", "-wal", "-shm", "-journal"};
+
+bool Exists(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path p = file;
+    p += suffix;
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
 }
 
 // The first "<file>.damaged-<n>" that is free, for the file and its journal files alike.
 std::filesystem::path DamagedName(const std::filesystem::path& file) {
-    std::error_code ec;
     for (int n = 1;; ++n) {
         std::filesystem::path candidate = file;
         candidate += ".damaged-" + std::to_string(n);
         bool taken = false;
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            std::filesystem::path p = candidate;
-            p += suffix;
-            taken = taken || std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-        }
+        for (const char* suffix : kSidecars)
+            taken = taken || Exists(candidate, suffix);
         if (!taken)
             return candidate;
     }
 }
 
 // Moves the file and its journal files aside, keeping their names paired so the moved set still opens
-// as one database. Returns the new name, or nothing when the file could not be moved.
+// as one database. Returns the new name, or nothing when the file itself could not be moved.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string& error) {
     const std::filesystem::path target = DamagedName(file);
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    for (const char* suffix : kSidecars) {
+        if (!Exists(file, suffix))
+            continue;
         std::filesystem::path from = file, to = target;
         from += suffix;
         to += suffix;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(from, ec)))
-            continue;
+        std::error_code ec;
         std::filesystem::rename(from, to, ec);
         if (ec && *suffix == '\0') {
             error = ec.message();
@@ -498,17 +440,6 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file
         }
     }
     return target;
-}
-
-bool AnyFileAt(const std::filesystem::path& file) {
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-journal"}) {
-        std::filesystem::path p = file;
-        p += suffix;
-        if (std::filesystem::exists(std::filesystem::symlink_status(p, ec)))
-            return true;
-    }
-    return false;
 }
 
 std::atomic<SettingsStore*> currentStore{nullptr};
@@ -528,12 +459,18 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& databaseFile) {
-    auto impl = std::make_unique<Impl>();
-    impl->file = databaseFile;
     auto inMemory = [&](const std::string& why) {
         Log::Error(std::string(kTag) + "The settings database " + Quoted(databaseFile) + " " + why +
                    "; settings are kept in memory only and will not be saved.");
         return OpenInMemory();
+    };
+    auto attempt = [&](OpenResult& result) -> std::unique_ptr<SettingsStore> {
+        auto impl = std::make_unique<Impl>();
+        impl->file = databaseFile;
+        result = Opener(*impl).Run();
+        if (result.outcome != OpenOutcome::Ok)
+            return nullptr;
+        return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
     };
 
     std::error_code ec;
@@ -542,29 +479,23 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     if (ec)
         return inMemory("cannot be created (" + ec.message() + ")");
 
-    OpenResult result = Opener(*impl).Run();
-    if (result.outcome == OpenOutcome::Ok)
-        return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
-    CloseQuietly(*impl);
-
+    OpenResult result;
+    if (auto store = attempt(result))
+        return store;
     if (result.outcome == OpenOutcome::Busy)
         return inMemory("is locked by another program (" + result.reason + ")");
-    if (!AnyFileAt(databaseFile))
+    if (!Exists(databaseFile, "") && !Exists(databaseFile, "-wal") && !Exists(databaseFile, "-journal"))
         return inMemory("cannot be created (" + result.reason + ")");
 
     std::string moveError;
-    std::optional<std::filesystem::path> movedTo = MoveAside(databaseFile, moveError);
+    const std::optional<std::filesystem::path> movedTo = MoveAside(databaseFile, moveError);
     if (!movedTo)
         return inMemory("cannot be opened (" + result.reason + ") nor moved aside (" + moveError + ")");
     Log::Error(std::string(kTag) + "The settings database " + Quoted(databaseFile) + " is damaged (" +
                result.reason + "); it was moved to " + Quoted(*movedTo) + " and a fresh store is used.");
 
-    impl = std::make_unique<Impl>();
-    impl->file = databaseFile;
-    result = Opener(*impl).Run();
-    if (result.outcome == OpenOutcome::Ok)
-        return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
-    CloseQuietly(*impl);
+    if (auto store = attempt(result))
+        return store;
     return inMemory("cannot be created afresh (" + result.reason + ")");
 }
 
@@ -572,7 +503,7 @@ std::filesystem::path SettingsStore::DefaultDatabasePath(std::string_view produc
     auto absoluteEnv = [](const char* name) -> std::optional<std::filesystem::path> {
         const char* value = std::getenv(name);
         // A relative XDG path is invalid and ignored.
-        if (!value || !*value || value[0] != '/')
+        if (!value || value[0] != '/')
             return std::nullopt;
         return std::filesystem::path(value);
     };
@@ -606,51 +537,45 @@ void SettingsStore::SetCurrent(SettingsStore* store) {
 }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
-    const Entry* entry = impl->Find(key);
-    const int* value = entry ? std::get_if<int>(&entry->value) : nullptr;
-    return value ? *value : defaultValue;
+    const SettingValue* value = impl->table.Find(key);
+    const int* i = value ? std::get_if<int>(value) : nullptr;
+    return i ? *i : defaultValue;
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
-    const Entry* entry = impl->Find(key);
-    const float* value = entry ? std::get_if<float>(&entry->value) : nullptr;
-    return value ? *value : defaultValue;
+    const SettingValue* value = impl->table.Find(key);
+    const float* f = value ? std::get_if<float>(value) : nullptr;
+    return f ? *f : defaultValue;
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    const Entry* entry = impl->Find(key);
-    const std::string* value = entry ? std::get_if<std::string>(&entry->value) : nullptr;
-    return value ? *value : std::string(defaultValue);
+    const SettingValue* value = impl->table.Find(key);
+    const std::string* s = value ? std::get_if<std::string>(value) : nullptr;
+    return s ? *s : std::string(defaultValue);
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) {
-    impl->Set(key, Value(value));
+    impl->table.Set(key, SettingValue(value));
 }
 void SettingsStore::SetFloat(std::string_view key, float value) {
-    impl->Set(key, Value(value));
+    impl->table.Set(key, SettingValue(value));
 }
 void SettingsStore::SetString(std::string_view key, std::string_view value) {
-    impl->Set(key, Value(std::string(value)));
+    impl->table.Set(key, SettingValue(std::string(value)));
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
-    return impl->Find(key) != nullptr;
+    return impl->table.Find(key) != nullptr;
 }
 void SettingsStore::DeleteKey(std::string_view key) {
-    impl->Delete(key);
+    impl->table.Delete(key);
 }
-
 void SettingsStore::DeleteAll() {
-    // An empty map means an empty file (the map mirrors it), so there is nothing to delete.
-    if (impl->entries.empty())
-        return;
-    impl->entries.clear();
-    impl->pending.clear();
-    impl->deleteAllPending = true;
+    impl->table.DeleteAll();
 }
 
 bool SettingsStore::HasPendingChanges() const {
-    return !impl->pending.empty() || impl->deleteAllPending;
+    return impl->table.HasPendingChanges();
 }
 bool SettingsStore::Flush() {
     return impl->Flush();

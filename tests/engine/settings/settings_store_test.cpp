@@ -13,12 +13,14 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace Engine {
@@ -374,6 +376,78 @@ TEST_F(SettingsStoreTest, DrawingSlotKeysRoundTrip) {
             ASSERT_EQ(store->GetInt(key(slot, move, 'x'), -1), (slot + move) % 5);
             ASSERT_EQ(store->GetInt(key(slot, move, 'y'), -1), (slot * move) % 5);
         }
+}
+
+// Random sets, deletes, flushes and reopens, checked against a plain map after every step: the
+// store's table grows, drops deleted keys at commits and is rebuilt from the file at each reopen.
+TEST_F(SettingsStoreTest, RandomChangesMatchAPlainMapAcrossFlushesAndReopens) {
+    using Model = std::map<std::string, std::variant<int, float, std::string>>;
+    std::mt19937 random(20240611);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 300; ++i)
+        keys.push_back(kSlotPrefix + "[" + std::to_string(i % 16) + "][" + std::to_string(i) + "].x");
+    keys.push_back(std::string(9000, 'k')); // longer than a shared key block's share
+    keys.push_back("");
+    Model model, committed;
+    auto store = Open();
+    auto expectKey = [](const SettingsStore& s, const Model& m, const std::string& key) {
+        auto it = m.find(key);
+        ASSERT_EQ(s.HasKey(key), it != m.end()) << key.size();
+        if (it == m.end())
+            return;
+        if (const int* i = std::get_if<int>(&it->second))
+            ASSERT_EQ(s.GetInt(key, -1), *i);
+        else if (const float* f = std::get_if<float>(&it->second))
+            ASSERT_EQ(s.GetFloat(key, -1.0f), *f);
+        else
+            ASSERT_EQ(s.GetString(key, "-"), std::get<std::string>(it->second));
+    };
+    auto expectSame = [&](const SettingsStore& s, const Model& m) {
+        for (const std::string& key : keys)
+            expectKey(s, m, key);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string& key = keys[random() % keys.size()];
+        const int op = int(random() % 100);
+        if (op < 35) {
+            const int v = int(random() % 7);
+            store->SetInt(key, v);
+            model[key] = v;
+        } else if (op < 50) {
+            const float v = float(random() % 5) / 4.0f;
+            store->SetFloat(key, v);
+            model[key] = v;
+        } else if (op < 65) {
+            const std::string v(random() % 40, char('a' + random() % 26));
+            store->SetString(key, v);
+            model[key] = v;
+        } else if (op < 85) {
+            store->DeleteKey(key);
+            model.erase(key);
+        } else if (op < 86) {
+            store->DeleteAll();
+            model.clear();
+        } else if (op < 97) {
+            ASSERT_TRUE(store->Flush());
+            committed = model;
+        } else if (op < 98) {
+            // Unflushed changes are not in the file for a second reader.
+            auto other = Open();
+            expectSame(*other, committed);
+        } else {
+            store.reset();
+            committed = model;
+            store = Open();
+        }
+        expectKey(*store, model, key);
+        if (step % 100 == 0)
+            expectSame(*store, model);
+        if (HasFatalFailure())
+            FAIL() << "at step " << step;
+    }
+    store.reset();
+    expectSame(*Open(), model);
+    EXPECT_EQ(Errors(), 0);
 }
 
 // Fills `file` with a store of many keys, closed, so its pages are all in the main file.

@@ -1,0 +1,248 @@
+// The settings store against its ceilings: plain prepared SQLite statements on a file of the same
+// layout, in the same journal mode (WAL, synchronous=NORMAL), in the temp folder.
+//
+//   Flush of 2,000 changed ints    vs  one transaction of 2,000 raw prepared upserts   (target ≤ 1.2×)
+//   Flush of one changed int       vs  one raw autocommitted upsert                    (target ≤ 1.2×)
+//   Open + first read, 2,000 keys  vs  1 ms, beside the same reads in plain SQLite
+//
+// The figures move with the machine's load; compare pairs from one run, for example with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians).
+
+#include "engine/core/log.h"
+#include "engine/settings/settings_store.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::SettingsStore;
+
+// 16 drawing slots × 125 keys: the count key and 62 moves of x and y.
+const std::vector<std::string>& DrawingKeys() {
+    static const std::vector<std::string> keys = [] {
+        const std::string prefix = "DrawController.saveSlots\xCC\x8B";
+        std::vector<std::string> all;
+        for (int slot = 0; slot < 16; ++slot) {
+            const std::string slotKey = prefix + "[" + std::to_string(slot) + "]";
+            all.push_back(slotKey);
+            for (int move = 0; move < 62; ++move) {
+                all.push_back(slotKey + "[" + std::to_string(move) + "].x");
+                all.push_back(slotKey + "[" + std::to_string(move) + "].y");
+            }
+        }
+        return all;
+    }();
+    return keys;
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "settings-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+// The ceiling: the same table, statement and pragmas, with nothing around them.
+class RawStore {
+public:
+    explicit RawStore(const fs::path& file) {
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+            "CREATE TABLE IF NOT EXISTS settings (key BLOB NOT NULL PRIMARY KEY, type INTEGER NOT NULL,"
+            " value) WITHOUT ROWID;",
+            nullptr, nullptr, nullptr);
+        sqlite3_prepare_v3(db,
+                           "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO "
+                           "UPDATE SET type = excluded.type, value = excluded.value",
+                           -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+        sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr);
+        sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit, nullptr);
+    }
+    ~RawStore() {
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(begin);
+        sqlite3_finalize(commit);
+        sqlite3_close_v2(db);
+    }
+    void Upsert(const std::string& key, int value) {
+        sqlite3_bind_blob(upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert, 2, 0);
+        sqlite3_bind_int(upsert, 3, value);
+        Run(upsert);
+    }
+    void UpsertAll(const std::vector<std::string>& keys, int base) {
+        Run(begin);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            Upsert(keys[i], base + int(i));
+        Run(commit);
+    }
+
+private:
+    static void Run(sqlite3_stmt* s) {
+        if (sqlite3_step(s) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(s);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+};
+
+void SetAll(SettingsStore& store, const std::vector<std::string>& keys, int base) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        store.SetInt(keys[i], base + int(i));
+}
+
+void BM_StoreSetAndFlush2000Keys(benchmark::State& state) {
+    TempFolder folder;
+    auto store = SettingsStore::Open(folder.path / "settings.sqlite3");
+    const auto& keys = DrawingKeys();
+    int base = 0;
+    SetAll(*store, keys, base++);
+    store->Flush();
+    for (auto _ : state) {
+        SetAll(*store, keys, base++);
+        if (!store->Flush())
+            state.SkipWithError("flush failed");
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(keys.size()));
+}
+BENCHMARK(BM_StoreSetAndFlush2000Keys)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreFlushOnly2000Keys(benchmark::State& state) {
+    TempFolder folder;
+    auto store = SettingsStore::Open(folder.path / "settings.sqlite3");
+    const auto& keys = DrawingKeys();
+    int base = 0;
+    SetAll(*store, keys, base++);
+    store->Flush();
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetAll(*store, keys, base++);
+        state.ResumeTiming();
+        if (!store->Flush())
+            state.SkipWithError("flush failed");
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(keys.size()));
+}
+BENCHMARK(BM_StoreFlushOnly2000Keys)->Unit(benchmark::kMicrosecond);
+
+void BM_RawUpsert2000KeysOneTransaction(benchmark::State& state) {
+    TempFolder folder;
+    RawStore raw(folder.path / "raw.sqlite3");
+    const auto& keys = DrawingKeys();
+    int base = 0;
+    raw.UpsertAll(keys, base++);
+    for (auto _ : state)
+        raw.UpsertAll(keys, base++);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(keys.size()));
+}
+BENCHMARK(BM_RawUpsert2000KeysOneTransaction)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreSetAndFlushOneKey(benchmark::State& state) {
+    TempFolder folder;
+    auto store = SettingsStore::Open(folder.path / "settings.sqlite3");
+    const auto& keys = DrawingKeys();
+    SetAll(*store, keys, 0);
+    store->Flush();
+    int value = 0;
+    for (auto _ : state) {
+        store->SetInt(keys[17], ++value);
+        if (!store->Flush())
+            state.SkipWithError("flush failed");
+    }
+}
+BENCHMARK(BM_StoreSetAndFlushOneKey)->Unit(benchmark::kMicrosecond);
+
+void BM_RawAutocommitUpsertOneKey(benchmark::State& state) {
+    TempFolder folder;
+    RawStore raw(folder.path / "raw.sqlite3");
+    const auto& keys = DrawingKeys();
+    raw.UpsertAll(keys, 0);
+    int value = 0;
+    for (auto _ : state)
+        raw.Upsert(keys[17], ++value);
+}
+BENCHMARK(BM_RawAutocommitUpsertOneKey)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreOpenAndFirstRead2000Keys(benchmark::State& state) {
+    TempFolder folder;
+    const fs::path file = folder.path / "settings.sqlite3";
+    const auto& keys = DrawingKeys();
+    {
+        auto store = SettingsStore::Open(file);
+        SetAll(*store, keys, 0);
+    }
+    for (auto _ : state) {
+        auto store = SettingsStore::Open(file);
+        benchmark::DoNotOptimize(store->GetInt(keys[1000], -1));
+        state.PauseTiming();
+        if (store->GetInt(keys[1000], -1) != 1000)
+            state.SkipWithError("the first read missed");
+        store.reset(); // closing is not part of the budget
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreOpenAndFirstRead2000Keys)->Unit(benchmark::kMicrosecond);
+
+// For scale: the same work in plain SQLite (open, quick check, step over every row), with no checks of
+// the layout and nothing kept.
+void BM_RawOpenCheckAndReadAll2000Keys(benchmark::State& state) {
+    TempFolder folder;
+    const fs::path file = folder.path / "raw.sqlite3";
+    {
+        RawStore raw(file);
+        raw.UpsertAll(DrawingKeys(), 0);
+    }
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(s);
+        sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &s, nullptr);
+        std::int64_t sum = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            sum += sqlite3_column_bytes(s, 0) + sqlite3_column_int(s, 2);
+        benchmark::DoNotOptimize(sum);
+        sqlite3_finalize(s);
+        state.PauseTiming();
+        sqlite3_close_v2(db);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RawOpenCheckAndReadAll2000Keys)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Engine::Log::SetEchoToStderr(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
