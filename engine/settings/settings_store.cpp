@@ -187,7 +187,10 @@ struct SettingsStore::Impl {
 
 namespace {
 
-enum class OpenOutcome { Ok, Damaged, Busy, CannotOpen };
+// Damaged and CannotOpen files are moved aside. Busy and Unavailable ones (locked by another program;
+// a full disk, an I/O error, no memory) may be fine, so they stay where they are and the session
+// keeps its settings in memory.
+enum class OpenOutcome { Ok, Damaged, CannotOpen, Busy, Unavailable };
 
 struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Ok;
@@ -259,6 +262,10 @@ private:
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return {OpenOutcome::Busy, failure};
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_NOMEM:
+            return {OpenOutcome::Unavailable, failure};
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
         case SQLITE_FORMAT:
@@ -483,7 +490,9 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     if (auto store = attempt(result))
         return store;
     if (result.outcome == OpenOutcome::Busy)
-        return inMemory("is locked by another program (" + result.reason + ")");
+        return inMemory("is locked by another program (" + result.reason + "); it is left as it is");
+    if (result.outcome == OpenOutcome::Unavailable)
+        return inMemory("cannot be read or written now (" + result.reason + "); it is left as it is");
     if (!Exists(databaseFile, "") && !Exists(databaseFile, "-wal") && !Exists(databaseFile, "-journal"))
         return inMemory("cannot be created (" + result.reason + ")");
 
@@ -491,7 +500,8 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::filesystem::path& 
     const std::optional<std::filesystem::path> movedTo = MoveAside(databaseFile, moveError);
     if (!movedTo)
         return inMemory("cannot be opened (" + result.reason + ") nor moved aside (" + moveError + ")");
-    Log::Error(std::string(kTag) + "The settings database " + Quoted(databaseFile) + " is damaged (" +
+    Log::Error(std::string(kTag) + "The settings database " + Quoted(databaseFile) +
+               (result.outcome == OpenOutcome::Damaged ? " is damaged (" : " cannot be opened (") +
                result.reason + "); it was moved to " + Quoted(*movedTo) + " and a fresh store is used.");
 
     if (auto store = attempt(result))

@@ -576,6 +576,37 @@ TEST_F(SettingsStoreTest, EachDamagedFileIsKeptUnderItsOwnName) {
     EXPECT_EQ(ReadBytes(second += ".damaged-2"), "second damaged file");
 }
 
+TEST_F(SettingsStoreTest, FolderInTheFilesPlaceIsMovedAside) {
+    fs::create_directories(file);
+    WriteBytes(file / "inside", "kept");
+    auto store = Open();
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "cannot be opened"), 1);
+    fs::path moved = file;
+    EXPECT_EQ(ReadBytes(moved += ".damaged-1/inside"), "kept");
+    store->SetInt("k", 1);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST_F(SettingsStoreTest, FileLockedByAnotherProgramIsLeftAlone) {
+    {
+        auto store = Open();
+        store->SetInt("TangramTutorial", 1);
+    }
+    {
+        RawDb other(file);
+        other.Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;");
+        auto store = Open(); // waits out the busy timeout, then gives up on the file
+        EXPECT_FALSE(store->IsPersistent());
+        EXPECT_EQ(Log::CountContaining(LogLevel::Error, "locked"), 1);
+        other.Exec("COMMIT");
+    }
+    fs::path moved = file;
+    EXPECT_FALSE(fs::exists(moved += ".damaged-1"));
+    EXPECT_EQ(Open()->GetInt("TangramTutorial"), 1);
+}
+
 TEST_F(SettingsStoreTest, EmptyFileIsAFreshStoreNotDamage) {
     WriteBytes(file, "");
     auto store = Open();
