@@ -376,7 +376,7 @@ void Painter::DrawSprite(const Sprite& sprite, Rect dest, const SpriteDrawOption
         return;
     }
     cairo_t* cr = impl_->cr;
-    const bool turned = options.rotation != 0;
+    const bool turned = options.rotation != 0 && std::isfinite(options.rotation);
     const bool clipped = options.filled;
     if (turned || clipped) {
         cairo_save(cr);
@@ -458,7 +458,9 @@ void Painter::DrawRenderTexture(const RenderTexture& texture, Rect dest, ColorRG
 }
 
 void Painter::DrawText(const TextLayout& layout, Vec2 topLeft, ColorRGBA color) {
-    if (layout.glyphs.empty() || Invisible(color)) {
+    // A zero or broken size would make the font matrix singular, which stops the context for good.
+    if (layout.glyphs.empty() || Invisible(color) || !(layout.fontSize > 0) ||
+        !std::isfinite(layout.fontSize)) {
         return;
     }
     cairo_t* cr = impl_->cr;
@@ -513,19 +515,27 @@ void Painter::PushTransform() {
     impl_->stack.push_back(Impl::PushKind::Transform);
 }
 
+// NOTE: a non-finite or singular transform puts the Cairo context into an error state that ignores
+// all later drawing, so such transforms are refused here.
 void Painter::Translate(Vec2 offset) {
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) {
+        Log::Error("Painter::Translate: non-finite offset ignored");
+        return;
+    }
     cairo_translate(impl_->cr, offset.x, offset.y);
 }
 
 void Painter::Rotate(float degrees) {
+    if (!std::isfinite(degrees)) {
+        Log::Error("Painter::Rotate: non-finite angle ignored");
+        return;
+    }
     cairo_rotate(impl_->cr, -degrees * kDeg2Rad);
 }
 
 void Painter::Scale(Vec2 factors) {
-    // A zero scale would make the matrix singular, which puts the Cairo context into an error
-    // state that ignores all later drawing.
-    if (factors.x == 0 || factors.y == 0) {
-        Log::Error("Painter::Scale: zero scale ignored");
+    if (factors.x == 0 || factors.y == 0 || !std::isfinite(factors.x) || !std::isfinite(factors.y)) {
+        Log::Error("Painter::Scale: zero or non-finite scale ignored");
         return;
     }
     cairo_scale(impl_->cr, factors.x, factors.y);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,36 @@ TEST_F(PainterTest, SpritesAreTintedTurnedAndSliced) {
         {25, 50, ColorRGBA::Blue(), "middle"},
         {12, 32, ColorRGBA::Blue(), "corners stay 10 px: (12, 32) is already the middle"},
     });
+}
+
+TEST_F(PainterTest, ChangingTintRedrawsTheSprite) {
+    auto white = WhiteSprite(4, 4);
+    for (ColorRGBA tint : {ColorRGBA::Red(), ColorRGBA::Green(), ColorRGBA::Red()}) {
+        {
+            Painter p(target);
+            p.Clear(kClear);
+            p.DrawSprite(*white, {0, 0, 10, 10}, SpriteDrawOptions{.tint = tint});
+        }
+        Expect({{5, 5, tint, "the sprite in its current tint"}});
+    }
+}
+
+TEST_F(PainterTest, BrokenTransformsAndSizesAreRefusedAndDrawingGoesOn) {
+    TextSettings s;
+    s.fontSize = 0;
+    TextLayout zeroSize = BuildTextLayout("abc", s, {100, 40});
+    zeroSize.glyphs.push_back({});
+    {
+        Painter p(target);
+        p.Clear(kClear);
+        p.Scale({0, 1});
+        p.Rotate(std::numeric_limits<float>::quiet_NaN());
+        p.Translate({std::numeric_limits<float>::infinity(), 0});
+        p.DrawText(zeroSize, {0, 0}, ColorRGBA::Black());
+        p.FillRect({0, 0, 10, 10}, ColorRGBA::Red());
+    }
+    EXPECT_EQ(Errors("ignored"), 3);
+    Expect({{5, 5, ColorRGBA::Red(), "later drawing still lands"}});
 }
 
 TEST_F(PainterTest, FilledImagesShowTheirFillAmount) {

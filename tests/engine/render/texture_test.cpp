@@ -98,32 +98,39 @@ TEST_F(TextureTest, SemiTransparentPixelsReadBackStraight) {
 }
 
 TEST_F(TextureTest, OpaqueFastPathMatchesThePerPixelPath) {
-    // Widths that are not a multiple of four exercise the packed path's tail; one row has a
-    // transparent pixel so it takes the per-pixel path.
-    for (int width : {1, 3, 4, 7, 13}) {
+    // Opaque rows go through packed (and, where the CPU has them, 16-pixel vector) conversions;
+    // widths around those block sizes exercise each tail. Row 1 has one transparent pixel, so it
+    // takes the per-pixel path after the fast one has given up on it.
+    for (int width : {1, 3, 4, 7, 13, 16, 21, 37}) {
         RenderTexture rt(width, 3);
+        auto colour = [](int x) {
+            const auto v = static_cast<uint8_t>(x * 19 + 5);
+            return std::array<uint8_t, 4>{v, uint8_t(255 - v), uint8_t(v / 2), 255};
+        };
+        const int hole = width / 2;
         {
             Painter p(rt);
             p.Clear(ColorRGBA::Clear());
             for (int y = 0; y < 3; ++y) {
                 for (int x = 0; x < width; ++x) {
-                    const auto v = static_cast<uint8_t>(x * 19 + 5);
-                    if (x != 0 || y != 1) {
-                        p.FillRect({float(x), float(y), 1, 1},
-                                   ColorRGBA::FromBytes(v, uint8_t(255 - v), uint8_t(v / 2)));
+                    if (x != hole || y != 1) {
+                        const auto c = colour(x);
+                        p.FillRect({float(x), float(y), 1, 1}, ColorRGBA::FromBytes(c[0], c[1], c[2]));
                     }
                 }
             }
         }
-        Texture t = rt.ToTexture(TextureFormat::RGB24);
-        for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const auto v = static_cast<uint8_t>(x * 19 + 5);
-                const bool hole = x == 0 && y == 1;
-                const std::array<uint8_t, 4> want =
-                    hole ? std::array<uint8_t, 4>{0, 0, 0, 255}
-                         : std::array<uint8_t, 4>{v, uint8_t(255 - v), uint8_t(v / 2), 255};
-                EXPECT_EQ(t.GetPixel32(x, y), want) << "width " << width << " at " << x << "," << y;
+        for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::RGBA32}) {
+            const Texture t = rt.ToTexture(format);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    std::array<uint8_t, 4> want = colour(x);
+                    if (x == hole && y == 1) {
+                        want = {0, 0, 0, uint8_t(format == TextureFormat::RGB24 ? 255 : 0)};
+                    }
+                    EXPECT_EQ(t.GetPixel32(x, y), want)
+                        << "width " << width << " at " << x << "," << y << " format " << int(format);
+                }
             }
         }
     }
