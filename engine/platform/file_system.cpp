@@ -114,12 +114,19 @@ PlatformStatus FileSystem::CreateOrReplaceFile(const std::filesystem::path& path
 
     int error = 0;
     bool written = WriteAll(file.get(), bytes, error);
-    if (written && keepMode && ::fchmod(file.get(), mode) != 0)
-        error = errno, written = false;
-    if (written && ::fsync(file.get()) != 0)
-        error = errno, written = false;
-    if (file.Close() != 0 && written)
-        error = errno, written = false;
+    // Each later step runs only while all went well, and the first failure's errno is kept.
+    auto step = [&](bool succeeded) {
+        if (written && !succeeded) {
+            error = errno;
+            written = false;
+        }
+    };
+    // The umask applied at creation may have cleared bits the old file had; fchmod sets them exactly.
+    if (written && keepMode)
+        step(::fchmod(file.get(), mode) == 0);
+    if (written)
+        step(::fsync(file.get()) == 0);
+    step(file.Close() == 0);
     if (!written) {
         ::unlink(temporary.c_str());
         return Fail("Cannot write '" + path.string() + "': " + Describe(error));
