@@ -6,7 +6,7 @@
 //   Open + first read, 2,000 keys  vs  1 ms, beside the same reads in plain SQLite
 //
 // The figures move with the machine's load; compare pairs from one run, for example with
-// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true (medians).
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true (medians and minimums).
 
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -108,6 +109,11 @@ private:
     sqlite3_stmt* commit = nullptr;
 };
 
+// The least time of the repetitions: the machine's load only ever adds time.
+double Least(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 void SetAll(SettingsStore& store, const std::vector<std::string>& keys, int base) {
     for (std::size_t i = 0; i < keys.size(); ++i)
         store.SetInt(keys[i], base + int(i));
@@ -127,7 +133,7 @@ void BM_StoreSetAndFlush2000Keys(benchmark::State& state) {
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(keys.size()));
 }
-BENCHMARK(BM_StoreSetAndFlush2000Keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreSetAndFlush2000Keys)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_StoreFlushOnly2000Keys(benchmark::State& state) {
     TempFolder folder;
@@ -145,7 +151,7 @@ void BM_StoreFlushOnly2000Keys(benchmark::State& state) {
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(keys.size()));
 }
-BENCHMARK(BM_StoreFlushOnly2000Keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreFlushOnly2000Keys)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_RawUpsert2000KeysOneTransaction(benchmark::State& state) {
     TempFolder folder;
@@ -157,7 +163,7 @@ void BM_RawUpsert2000KeysOneTransaction(benchmark::State& state) {
         raw.UpsertAll(keys, base++);
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(keys.size()));
 }
-BENCHMARK(BM_RawUpsert2000KeysOneTransaction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawUpsert2000KeysOneTransaction)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_StoreSetAndFlushOneKey(benchmark::State& state) {
     TempFolder folder;
@@ -172,7 +178,7 @@ void BM_StoreSetAndFlushOneKey(benchmark::State& state) {
             state.SkipWithError("flush failed");
     }
 }
-BENCHMARK(BM_StoreSetAndFlushOneKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreSetAndFlushOneKey)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_RawAutocommitUpsertOneKey(benchmark::State& state) {
     TempFolder folder;
@@ -183,7 +189,7 @@ void BM_RawAutocommitUpsertOneKey(benchmark::State& state) {
     for (auto _ : state)
         raw.Upsert(keys[17], ++value);
 }
-BENCHMARK(BM_RawAutocommitUpsertOneKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawAutocommitUpsertOneKey)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_StoreOpenAndFirstRead2000Keys(benchmark::State& state) {
     TempFolder folder;
@@ -203,7 +209,7 @@ void BM_StoreOpenAndFirstRead2000Keys(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StoreOpenAndFirstRead2000Keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreOpenAndFirstRead2000Keys)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 // For scale: the same work in plain SQLite (open, quick check, step over every row), with no checks of
 // the layout and nothing kept.
@@ -233,7 +239,7 @@ void BM_RawOpenCheckAndReadAll2000Keys(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RawOpenCheckAndReadAll2000Keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawOpenCheckAndReadAll2000Keys)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 } // namespace
 
