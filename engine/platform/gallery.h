@@ -50,6 +50,7 @@ private:
 /// Keeps inserted pictures in memory for a test to look at; can be made to fail.
 class TestGallery final : public GalleryService {
 public:
+    /// One inserted picture as it was given.
     struct Picture {
         std::vector<std::uint8_t> jpegBytes;
         std::string title;
