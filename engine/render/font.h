@@ -34,6 +34,7 @@ public:
     static RenderResult<std::shared_ptr<Font>> FromFile(const std::string& path, std::string name);
     /// Loads a face from font file bytes (kept by the font).
     static RenderResult<std::shared_ptr<Font>> FromBytes(std::vector<uint8_t> bytes, std::string name);
+    /// Releases the face; Cairo may keep its own reference a little longer.
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

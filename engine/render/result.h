@@ -17,7 +17,9 @@ struct RenderError {
 template <class T>
 class RenderResult {
 public:
+    /// A result holding `value`.
     RenderResult(T value) : data_(std::move(value)) {}
+    /// A failed result holding `error`.
     RenderResult(RenderError error) : data_(std::move(error)) {}
 
     /// True when a value is held.

@@ -23,6 +23,7 @@ struct VectorDocument;
 struct SpriteBorder {
     float left = 0, bottom = 0, right = 0, top = 0;
 
+    /// True when no side has a border.
     bool IsZero() const { return left == 0 && bottom == 0 && right == 0 && top == 0; }
 };
 
@@ -56,12 +57,15 @@ public:
     Sprite(const Sprite&) = delete;
     Sprite& operator=(const Sprite&) = delete;
 
+    /// The name given in the definition (may be empty).
     const std::string& name() const { return name_; }
     /// The sprite's rectangle in its texture's pixels (y from the top); (0, 0, own size) for SVG.
     Rect rect() const { return rect_; }
     /// The pivot, 0..1 of the rectangle, (0, 0) bottom-left.
     Vec2 pivot() const { return pivot_; }
+    /// Sprite pixels per world unit.
     float pixelsPerUnit() const { return pixelsPerUnit_; }
+    /// The 9-slice border in sprite pixels.
     const SpriteBorder& border() const { return border_; }
     /// The sprite's own pixel size (its rectangle's size).
     Vec2 PixelSize() const { return {rect_.width, rect_.height}; }

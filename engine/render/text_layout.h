@@ -111,18 +111,23 @@ public:
     void Clear();
     /// Sets how many layouts are kept (at least 1); shaped runs keep four times as many.
     void SetCapacity(size_t layouts);
+    /// Number of layouts kept now.
     size_t layoutCount() const;
+    /// LayoutText calls answered from the cache.
     uint64_t hits() const { return hits_; }
+    /// LayoutText calls that built a layout.
     uint64_t misses() const { return misses_; }
     /// Number of HarfBuzz shaping calls made so far (for tests of the cache).
     uint64_t shapeCalls() const { return shapeCalls_; }
 
+    // The cache's storage and counters, for the layout code only.
     struct Impl;
     Impl& impl() { return *impl_; }
     void CountHit() { ++hits_; }
     void CountMiss() { ++misses_; }
     void CountShape() { ++shapeCalls_; }
 
+    /// An empty cache; the layout code uses Shared().
     TextLayoutCache();
     ~TextLayoutCache();
     TextLayoutCache(const TextLayoutCache&) = delete;

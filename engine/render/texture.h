@@ -38,8 +38,10 @@ public:
     /// A width × height texture of transparent black; sizes outside 0..kMaxTextureSide become 0.
     Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32);
     ~Texture();
+    /// Copies the pixels (not the drawing cache).
     Texture(const Texture& other);
     Texture& operator=(const Texture& other);
+    /// Takes the pixels; the moved-from texture is empty.
     Texture(Texture&& other) noexcept;
     Texture& operator=(Texture&& other) noexcept;
 
@@ -47,8 +49,11 @@ public:
     static RenderResult<Texture> FromPixels(int width, int height, TextureFormat format,
                                             std::vector<uint8_t> pixels);
 
+    /// Width in pixels.
     int width() const { return width_; }
+    /// Height in pixels.
     int height() const { return height_; }
+    /// The byte layout of the pixels.
     TextureFormat format() const { return format_; }
     /// Bytes per row (width × bytes per pixel; rows are packed).
     int stride() const { return width_ * BytesPerPixel(format_); }
@@ -104,7 +109,9 @@ public:
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
 
+    /// Width in pixels (0 for a refused size).
     int width() const { return width_; }
+    /// Height in pixels (0 for a refused size).
     int height() const { return height_; }
 
     /// All pixels as straight-alpha bytes of `format`, top row first (RGB24 drops alpha).
