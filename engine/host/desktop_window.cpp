@@ -1,0 +1,138 @@
+#include "engine/host/desktop_window.h"
+
+#include "engine/host/host.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace Engine {
+
+DesktopWindow* DesktopWindow::current = nullptr;
+
+struct DesktopWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    Uint64 lastPresent = 0;
+    bool vsync = false;
+};
+
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title, int width, int height,
+                                                   std::string& error) {
+    // SDL would quietly pick an off-screen driver; a person starting the app wants to hear why
+    // no window appears. An explicitly chosen driver (tests use "dummy") is respected.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!hasDisplay && !(driver && *driver)) {
+        error = "no display found (DISPLAY is not set). Run it under a virtual display with "
+                "`xvfb-run -s \"-screen 0 1280x800x24\" make run`, or headless with `--headless`.";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display could be opened (") + SDL_GetError() +
+                "). Run it under a virtual display with `xvfb-run -s \"-screen 0 1280x800x24\" make run`, "
+                "or headless with `--headless`.";
+        return nullptr;
+    }
+    std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    w->m_impl = std::make_unique<Impl>();
+    w->m_impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->m_impl->window) {
+        error = std::string("the window could not be opened: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->m_impl->renderer =
+        SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!w->m_impl->renderer)
+        w->m_impl->renderer = SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->m_impl->renderer) {
+        error = std::string("no renderer for the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(w->m_impl->renderer, &info) == 0)
+        w->m_impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_GetRendererOutputSize(w->m_impl->renderer, &w->m_width, &w->m_height);
+    current = w.get();
+    return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+    if (current == this)
+        current = nullptr;
+    if (m_impl) {
+        if (m_impl->texture)
+            SDL_DestroyTexture(m_impl->texture);
+        if (m_impl->renderer)
+            SDL_DestroyRenderer(m_impl->renderer);
+        if (m_impl->window)
+            SDL_DestroyWindow(m_impl->window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void DesktopWindow::Pump(Host& host) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            host.runtime().Quit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                host.runtime().SetFocus(true);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                host.runtime().SetFocus(false);
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                SDL_GetRendererOutputSize(m_impl->renderer, &m_width, &m_height);
+                if (onResize)
+                    onResize(m_width, m_height);
+            }
+            break;
+        default:
+            if (onEvent)
+                onEvent(&e);
+            break;
+        }
+    }
+}
+
+void DesktopWindow::Present(const uint8_t* rgba, int width, int height) {
+    Impl& d = *m_impl;
+    if (!d.texture || d.textureWidth != width || d.textureHeight != height) {
+        if (d.texture)
+            SDL_DestroyTexture(d.texture);
+        d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                      width, height);
+        d.textureWidth = width;
+        d.textureHeight = height;
+    }
+    if (d.texture)
+        SDL_UpdateTexture(d.texture, nullptr, rgba, width * 4);
+    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(d.renderer);
+    if (d.texture)
+        SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr);
+    SDL_RenderPresent(d.renderer);
+    // Without a refresh-rate wait (virtual displays), hold the loop near 60 frames a second.
+    Uint64 now = SDL_GetTicks64();
+    if (!d.vsync && now - d.lastPresent < 16)
+        SDL_Delay(static_cast<Uint32>(16 - (now - d.lastPresent)));
+    d.lastPresent = SDL_GetTicks64();
+}
+
+void DesktopWindow::PresentEmpty() {
+    Impl& d = *m_impl;
+    SDL_SetRenderDrawColor(d.renderer, 0xF4, 0xEF, 0xE6, 255);
+    SDL_RenderClear(d.renderer);
+    SDL_RenderPresent(d.renderer);
+    Uint64 now = SDL_GetTicks64();
+    if (!d.vsync && now - d.lastPresent < 16)
+        SDL_Delay(static_cast<Uint32>(16 - (now - d.lastPresent)));
+    d.lastPresent = SDL_GetTicks64();
+}
+
+} // namespace Engine

@@ -1,0 +1,90 @@
+#pragma once
+// The program's main loop around a runtime: the desktop host (an SDL window, real time) and the
+// headless host (no window, a simulated clock with a fixed step). Both open the settings store
+// in the data folder, install the scene-data loaders and start the start scene.
+
+#include "engine/core/runtime.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class DesktopWindow;
+class SettingsStore;
+
+struct HostOptions {
+    bool headless = false;
+    /// Frames to run headless before quitting; -1 runs until the app quits.
+    int frames = -1;
+    /// The simulated clock's step per headless frame.
+    double step = 1.0 / 60.0;
+    /// Where the settings database lives; empty: the user's data folder.
+    std::filesystem::path dataDir;
+    /// The app's asset folder (scenes, resources, sprites, sounds).
+    std::filesystem::path assetDir;
+    std::string startScene;
+    std::string productName = "Orvale Play";
+    int width = 1280;
+    int height = 800;
+    /// Extra options later modules read (e.g. "--screenshot"), as given.
+    std::vector<std::pair<std::string, std::string>> extra;
+
+    /// The value of an extra option, or empty.
+    std::string Extra(std::string_view name) const;
+};
+
+/// Reads the command line; on a bad option returns nothing and sets `error`.
+std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, std::string& error,
+                                            const std::vector<std::string>& extraOptions = {});
+
+class Host {
+public:
+    explicit Host(HostOptions options);
+    ~Host();
+    Host(const Host&) = delete;
+
+    /// Opens the settings store, installs the loaders and opens the start scene.
+    bool Start();
+    /// Runs the loop until the app quits (or, headless, until the frame count is reached);
+    /// returns the process exit code.
+    int Run();
+
+    /// Headless: runs `n` frames of the fixed step.
+    void RunFrames(int n);
+    /// Headless: runs frames until `condition` holds or `maxFrames` have passed; true when it held.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames);
+    /// Flushes the settings store; called on quit and on focus loss.
+    void FlushSettings();
+
+    Runtime& runtime() { return *m_runtime; }
+    SettingsStore& settings() { return *m_settings; }
+    const HostOptions& options() const { return m_options; }
+
+    /// Work a module adds to host start-up (e.g. the renderer or the audio device), run by Start
+    /// in the order added, after the runtime and settings exist and before the start scene opens.
+    static void AddStartupStep(std::function<void(Host&)> step);
+    /// How a desktop frame reaches the window once the runtime has run it (the renderer sets
+    /// it); without one the window shows its background colour.
+    void SetPresenter(std::function<void(DesktopWindow&)> presenter) { m_presenter = std::move(presenter); }
+    /// The desktop window while the desktop loop runs, else null.
+    DesktopWindow* window() { return m_window.get(); }
+
+private:
+    int RunHeadless();
+    int RunDesktop();
+
+    HostOptions m_options;
+    std::unique_ptr<Runtime> m_runtime;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::function<void(DesktopWindow&)> m_presenter;
+    std::unique_ptr<DesktopWindow> m_window;
+    Runtime* m_previousRuntime = nullptr;
+    bool m_started = false;
+};
+
+} // namespace Engine

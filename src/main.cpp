@@ -1,0 +1,49 @@
+// orvale-play: the app. Starts the start scene in a window, or headless for scripted runs.
+
+#include "engine/core/log.h"
+#include "engine/host/host.h"
+
+#include <cstdio>
+
+#ifndef ORVALE_ASSET_DIR
+#define ORVALE_ASSET_DIR "assets"
+#endif
+
+namespace {
+
+// The scene the app opens first; it picks the language and opens the main menu.
+constexpr const char* kStartScene = "Start";
+
+const char* kUsage = R"(usage: orvale-play [options]
+  --headless            run without a window, on a simulated clock
+  --frames N            stop after N frames (headless: default runs until the app quits)
+  --step SECONDS        the simulated clock's step per frame (default 1/60)
+  --data-dir DIR        where the settings database lives (default: the user's data folder)
+  --assets DIR          the asset folder (default: the one of this build)
+  --scene NAME          open another scene than the start scene
+  --size WxH            window or frame size in pixels (default 1280x800)
+)";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    std::string error;
+    auto options = Engine::ParseHostOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "orvale-play: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (options->assetDir.empty()) {
+        const char* env = std::getenv("ORVALE_ASSETS");
+        options->assetDir = env && *env ? env : ORVALE_ASSET_DIR;
+    }
+    if (options->startScene.empty())
+        options->startScene = kStartScene;
+    Engine::Host host(std::move(*options));
+    return host.Run();
+}
