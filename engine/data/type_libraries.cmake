@@ -1,0 +1,21 @@
+# orvale_type_libraries(<out-var>)
+# Every shared library defined so far in the build, except the host. Scene data can only be
+# checked by a program that holds every registered type, and types register themselves from the
+# libraries that define them; call this after those libraries (tests/ and tools/ come last).
+function(orvale_type_libraries out)
+  set(found)
+  set(pending "${CMAKE_SOURCE_DIR}")
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(kind ${t} TYPE)
+      if(kind STREQUAL "SHARED_LIBRARY" AND NOT t STREQUAL "orvale_host")
+        list(APPEND found ${t})
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
