@@ -74,13 +74,14 @@ std::shared_ptr<Template> TemplateLoader(const std::filesystem::path& file, cons
 }
 
 // Template fields hold resource paths ("Prefabs/Robot"), read through Resources::LoadTemplate so
-// a template is loaded once whichever way it is asked for.
-std::shared_ptr<void> TemplateAssetLoader(const std::filesystem::path& file, std::string& error) {
-    std::string path = file.lexically_relative(Resources::assetRoot()).generic_string();
+// a template is loaded once whichever way it is asked for. Resources hands asset loaders the path
+// joined to the asset root; a template's path is under Resources/ instead, so it is taken back out.
+std::shared_ptr<void> TemplateAssetLoader(const std::filesystem::path& joined, std::string& error) {
+    const std::string path = joined.lexically_relative(Resources::assetRoot()).generic_string();
+    const auto file = Resources::assetRoot() / "Resources" / (path + ".json");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(Resources::assetRoot() / "Resources" / (path + ".json"), ec)) {
-        error = "template \"" + path + "\" not found (no " +
-                FileLabel(Resources::assetRoot() / "Resources" / (path + ".json")) + ")";
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "template \"" + path + "\" not found (no " + FileLabel(file) + ")";
         return nullptr;
     }
     LastTemplateError().clear();

@@ -20,6 +20,7 @@ class TypeInfo;
 
 namespace Engine::Data::detail {
 
+/// Reads the objects of one file; the caller places the roots, then asks for the fields.
 class SceneReader final : public FieldReadContext {
 public:
     /// `label` names the file in messages.

@@ -34,18 +34,11 @@ void ExpectNear(Vec3 a, Vec3 b) {
     EXPECT_NEAR(a.z, b.z, 1e-4f);
 }
 
-// A file with a field of every kind, references across the hierarchy and wired listeners.
+// A file with a field of every kind, references across the hierarchy and wired listeners. The
+// cook comes first, so its references point forward to objects later in the file.
 const char* const kGoodScene = R"({
   "name": "Kitchen",
   "objects": [
-    {"name": "Canvas",
-     "transform": {"position": [1, 2, 3], "rotation": [0, 0, 90], "scale": [2, 2, 1]},
-     "children": [
-       {"name": "Map", "children": [
-         {"name": "Robot", "components": [
-           {"type": "Tests.Data.Target"},
-           {"type": "Tests.Data.SpecialTarget", "fields": {"level": 4}}]}]},
-       {"name": "Hidden", "active": false, "components": [{"type": "Tests.Data.Target"}]}]},
     {"name": "Cook", "components": [
       {"type": "Tests.Data.Kitchen", "fields": {
         "count": -42, "speed": 2.25, "loud": false, "title": "Soup", "mood": 7,
@@ -60,7 +53,15 @@ const char* const kGoodScene = R"({
           {"target": "Canvas/Hidden", "operation": "SetActive", "argument": true}],
         "scored": [{"target": "Canvas/Map/Robot#Tests.Data.Target:1", "operation": "SetValue"}],
         "picture": "sprites/cat.txt"}},
-      {"type": "Tests.Data.Kitchen", "enabled": false}]}
+      {"type": "Tests.Data.Kitchen", "enabled": false}]},
+    {"name": "Canvas",
+     "transform": {"position": [1, 2, 3], "rotation": [0, 0, 90], "scale": [2, 2, 1]},
+     "children": [
+       {"name": "Map", "children": [
+         {"name": "Robot", "components": [
+           {"type": "Tests.Data.Target"},
+           {"type": "Tests.Data.SpecialTarget", "fields": {"level": 4}}]}]},
+       {"name": "Hidden", "active": false, "components": [{"type": "Tests.Data.Target"}]}]}
   ]
 })";
 
@@ -86,6 +87,11 @@ TEST_F(SceneDataTest, AGoodFileBuildsEveryObjectAndFieldWithoutRunningAnything) 
     EXPECT_FALSE(robot->activeInHierarchy());
     EXPECT_FALSE(hidden->activeSelf());
     EXPECT_TRUE(robot->activeSelf());
+    EXPECT_EQ(scene->roots()[0].get(), cook);
+    ASSERT_EQ(canvas->transform.childCount(), 2);
+    EXPECT_EQ(canvas->transform.GetChild(0)->sceneObject().name, "Map") << "children keep the file's order";
+    EXPECT_EQ(canvas->transform.GetChild(1), &hidden->transform);
+    EXPECT_EQ(robot->transform.parent(), &Find(*scene, "Canvas/Map")->transform);
     ExpectNear(canvas->transform.localPosition, {1, 2, 3});
     ExpectNear(canvas->transform.localEulerAngles(), {0, 0, 90});
     ExpectNear(canvas->transform.localScale, {2, 2, 1});
@@ -159,7 +165,7 @@ TEST_F(SceneDataTest, OpeningTheSceneRunsCreationAndWiredListenersFireWithTheirA
     Scene* open = runtime->OpenScene(std::move(scene), SceneLoadMode::Single);
     // Creation runs for active objects only, the disabled Kitchen included; the hidden object waits.
     EXPECT_EQ(DataJournal(),
-              (std::vector<std::string>{"Robot.create", "Robot.create", "Cook.create", "Cook.create"}));
+              (std::vector<std::string>{"Cook.create", "Cook.create", "Robot.create", "Robot.create"}));
 
     SceneObject* robot = Find(*open, "Canvas/Map/Robot");
     SceneObject* hidden = Find(*open, "Canvas/Hidden");
@@ -349,6 +355,30 @@ TEST_F(SceneDataTest, EveryFaultOfAFileIsReportedOnItsOwnLine) {
               "\"transform\", \"components\", \"children\")\n"
               "assets/scenes/Broken.json: objects[0].components[0].type: unknown type \"X.Y\"\n"
               "assets/scenes/Broken.json: objects[0].children[0].active: expected a bool, found a number");
+}
+
+TEST_F(SceneDataTest, APathTakesTheFirstOfSameNamedSiblings) {
+    Write("scenes/Twins.json", R"({"objects": [
+        {"name": "Twin", "children": [{"name": "Hand"}]},
+        {"name": "Twin", "children": [{"name": "Hand"}, {"name": "Foot"}]},
+        {"name": "A", "components": [
+          {"type": "Tests.Data.Kitchen", "fields": {"buddy": "Twin/Hand"}},
+          {"type": "Tests.Data.Kitchen", "fields": {"buddy": "Twin/Foot"}}]}]})");
+    std::string error;
+    auto scene = Load(*this, "Twins", error);
+    EXPECT_FALSE(scene) << "the search does not go on into the second Twin";
+    EXPECT_NE(error.find("objects[2].components[1].fields.buddy: unresolved reference \"Twin/Foot\""),
+              std::string::npos)
+        << error;
+
+    Write("scenes/Twins.json", R"({"objects": [
+        {"name": "Twin", "children": [{"name": "Hand"}]},
+        {"name": "Twin", "children": [{"name": "Hand"}]},
+        {"name": "A", "components": [{"type": "Tests.Data.Kitchen", "fields": {"buddy": "Twin/Hand"}}]}]})");
+    scene = Load(*this, "Twins", error);
+    ASSERT_TRUE(scene) << error;
+    EXPECT_EQ(scene->roots()[2]->GetComponent<Kitchen>()->buddy.Get(),
+              scene->roots()[0]->children()[0].get());
 }
 
 TEST_F(SceneDataTest, AnEmptySceneFileIsAnEmptyScene) {
