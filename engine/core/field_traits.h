@@ -5,6 +5,7 @@
 #include "engine/core/data_node.h"
 #include "engine/core/object.h"
 #include "engine/math/color.h"
+#include "engine/math/keyframe_curve.h"
 #include "engine/math/vec.h"
 
 #include <cmath>
@@ -181,6 +182,46 @@ struct FieldTraits<std::vector<T>> {
                                               path + "[" + std::to_string(i) + "]"))
                 return e;
         out = std::move(items);
+        return {};
+    }
+};
+
+/// A keyframe curve: a list of keys, each [time, value, inTangent, outTangent] (tangents may be left
+/// out and read as 0) or a record with those names; the keys are put in time order.
+template <>
+struct FieldTraits<KeyframeCurve> {
+    static FieldResult Read(KeyframeCurve& out, const DataNode& node, FieldReadContext&,
+                            const std::string& path) {
+        static const char* const names[] = {"time", "value", "inTangent", "outTangent"};
+        if (!node.IsList())
+            return FieldError(path,
+                              std::string("expected a list of keys, found ") + std::string(node.KindName()));
+        KeyframeCurve curve;
+        for (size_t i = 0; i < node.Items().size(); ++i) {
+            float v[4] = {0, 0, 0, 0};
+            if (auto e =
+                    detail::ReadFloats(v, names, 4, 2, node.Items()[i], path + "[" + std::to_string(i) + "]"))
+                return e;
+            curve.AddKey(Keyframe{v[0], v[1], v[2], v[3]});
+        }
+        out = std::move(curve);
+        return {};
+    }
+};
+
+/// An optional value: null leaves it empty, anything else is read as the value itself.
+template <class T>
+struct FieldTraits<std::optional<T>> {
+    static FieldResult Read(std::optional<T>& out, const DataNode& node, FieldReadContext& ctx,
+                            const std::string& path) {
+        if (node.IsNull()) {
+            out.reset();
+            return {};
+        }
+        T value = out ? *out : T{};
+        if (auto e = FieldTraits<T>::Read(value, node, ctx, path))
+            return e;
+        out = std::move(value);
         return {};
     }
 };
