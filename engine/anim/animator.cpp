@@ -118,9 +118,11 @@ void Animator::Play(std::string_view state) {
 
 const std::string& Animator::currentState() const {
     static const std::string none;
-    if (!m_controller || m_state < 0)
+    if (!m_controller)
         return none;
-    return m_controller->states[static_cast<size_t>(m_state)].name;
+    // Before its first enable an animator whose controller came from scene data waits in the default.
+    const int state = m_state >= 0 ? m_state : m_controller->defaultState;
+    return m_controller->states[static_cast<size_t>(state)].name;
 }
 
 float Animator::normalizedTime() const {

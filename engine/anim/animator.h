@@ -51,7 +51,8 @@ public:
     /// logged as an error and changes nothing.
     void Play(std::string_view state);
 
-    /// The name of the current state; empty without a controller.
+    /// The name of the current state (the default state before the first enable); empty without a
+    /// controller.
     const std::string& currentState() const;
     /// Time in the current state in passes of its clip (1.5: halfway through the second pass); a
     /// state without keys counts one second per pass.

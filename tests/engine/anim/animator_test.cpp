@@ -428,6 +428,7 @@ TEST_F(AnimatorTest, SceneDataNamesTheControllerByResourcePathAndCallsTheOperati
         EXPECT_EQ(type->FindOperation(op)->arg, ArgKind::String) << op;
     }
     auto made = type->create();
+    EXPECT_EQ(static_cast<Animator*>(made.get())->currentState(), "");
     AssetContext context;
     const struct {
         const char* field;
@@ -454,6 +455,7 @@ TEST_F(AnimatorTest, SceneDataNamesTheControllerByResourcePathAndCallsTheOperati
         }
     }
 
+    EXPECT_EQ(static_cast<Animator*>(made.get())->currentState(), "Idle") << "waiting in the default state";
     auto* loaded = static_cast<Animator*>(SceneObject::Create("Hand 2")->AttachComponent(std::move(made)));
     ASSERT_NE(loaded->controller(), nullptr);
     EXPECT_FLOAT_EQ(loaded->speed, 0.5f);
