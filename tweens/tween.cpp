@@ -284,6 +284,13 @@ void Tween::Prepare(float newDuration) {
     SetEnabled(true);
 }
 
+void Tween::EndAtOnceWithoutDuration(float beginDuration) {
+    if (beginDuration <= 0) {
+        Sample(1, true);
+        SetEnabled(false);
+    }
+}
+
 void Tween::LogUnableToAdd(const std::type_info& kind, const Engine::SceneObject* target) {
     const Engine::TypeInfo* type = Engine::TypeRegistry::Get().Find(std::type_index(kind));
     std::string name = type ? type->fullName : kind.name();

@@ -139,6 +139,9 @@ protected:
     void OnDisabled() override;
     /// Applies the eased factor to the target; isFinished marks the last sample of a run.
     virtual void OnUpdate(float factor, bool isFinished) = 0;
+    /// The last step of a kind's Begin: with no time to run (duration 0 or less) the end value is
+    /// applied at once and the tween is disabled, without calling its finish listeners.
+    void EndAtOnceWithoutDuration(float beginDuration);
 
 private:
     void UpdateStep();
