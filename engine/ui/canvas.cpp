@@ -1,0 +1,142 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/platform.h"
+#include "engine/ui/aspect_fitter.h"
+#include "engine/ui/ui_rect.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+struct CanvasFields {
+    static constexpr auto sortOrder = &Canvas::m_sortOrder;
+};
+
+} // namespace Engine
+
+using Engine::Canvas;
+using Engine::CanvasFields;
+
+ORVALE_REGISTER_TYPE(Canvas, "Engine.Canvas") {
+    type.Field("sortOrder", CanvasFields::sortOrder).Operation("UpdateLayout", &Canvas::UpdateLayout);
+}
+
+namespace Engine {
+
+namespace {
+
+void LayOut(SceneObject& object, const UIRect* parent) {
+    if (!object.activeInHierarchy())
+        return;
+    UIRect* rect = object.GetComponent<UIRect>();
+    if (rect) {
+        // A fitter resizes against the parent's fresh size before the children measure this one.
+        for (AspectFitter* fitter : object.GetComponents<AspectFitter>())
+            if (fitter->isActiveAndEnabled())
+                fitter->Apply();
+        rect->RefreshUnder(parent);
+    }
+    for (const auto& child : object.children())
+        LayOut(*child, rect);
+}
+
+} // namespace
+
+void Canvas::OnCreation() {
+    if (!GetComponent<UIRect>())
+        sceneObject().AddComponent<UIRect>();
+}
+
+void Canvas::OnEnabled() {
+    UpdateRootRect();
+}
+
+void Canvas::SetScaleFactor(float factor) {
+    if (!(factor > 0) || !std::isfinite(factor)) {
+        Log::Error("Canvas: scale factor " + std::to_string(factor) + " refused; it must be above 0",
+                   &sceneObject());
+        return;
+    }
+    if (factor == m_scaleFactor)
+        return;
+    m_scaleFactor = factor;
+    UpdateRootRect();
+}
+
+bool Canvas::isRootCanvas() const {
+    for (SceneObject* p = sceneObject().parent(); p; p = p->parent())
+        if (p->GetComponent<Canvas>())
+            return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* root = this;
+    for (SceneObject* p = sceneObject().parent(); p; p = p->parent())
+        if (Canvas* c = p->GetComponent<Canvas>())
+            root = c;
+    return root;
+}
+
+UIRect* Canvas::rect() const {
+    return GetComponent<UIRect>();
+}
+
+Vec2 Canvas::ScreenSize() {
+    Vec2i r = Platform::Display().GetResolution();
+    return {static_cast<float>(std::max(r.x, 1)), static_cast<float>(std::max(r.y, 1))};
+}
+
+void Canvas::UpdateRootRect() {
+    UIRect* r = rect();
+    if (!r || !isRootCanvas())
+        return;
+    const Vec2 screen = ScreenSize();
+    const float s = m_scaleFactor;
+    Transform& t = transform();
+    if (t.localScale != Vec3{s, s, 1})
+        t.localScale = {s, s, 1};
+    if (t.localRotation.x != 0 || t.localRotation.y != 0 || t.localRotation.z != 0)
+        t.localRotation = Quaternion::Identity();
+    if (r->anchorMin() != Vec2{0, 0} || r->anchorMax() != Vec2{0, 0})
+        r->SetAnchors({0, 0}, {0, 0});
+    if (r->pivot() != Vec2{0.5f, 0.5f})
+        r->SetPivot({0.5f, 0.5f});
+    r->SetSizeDelta({screen.x / s, screen.y / s});
+    // The pivot sits at the screen's centre, so the root's world space is the screen's pixels.
+    const Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, t.position().z};
+    if (sceneObject().parent()) {
+        if (t.position().x != centre.x || t.position().y != centre.y)
+            t.SetPosition(centre);
+        r->Refresh();
+    } else if (r->anchoredPosition() != Vec2{centre.x, centre.y}) {
+        r->SetAnchoredPosition({centre.x, centre.y});
+    }
+}
+
+void Canvas::UpdateLayout() {
+    Canvas* root = rootCanvas();
+    root->UpdateRootRect();
+    SceneObject& top = root->sceneObject();
+    SceneObject* parent = top.parent();
+    LayOut(top, parent ? parent->GetComponent<UIRect>() : nullptr);
+}
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+    std::vector<Canvas*> out;
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt)
+        return out;
+    rt->VisitActiveComponents([&](Component& c) {
+        if (auto* canvas = dynamic_cast<Canvas*>(&c);
+            canvas && canvas->isActiveAndEnabled() && !canvas->IsDestroyPending() && canvas->isRootCanvas())
+            out.push_back(canvas);
+    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->m_sortOrder < b->m_sortOrder; });
+    return out;
+}
+
+} // namespace Engine

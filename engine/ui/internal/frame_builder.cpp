@@ -1,0 +1,77 @@
+#include "engine/ui/internal/frame_builder.h"
+
+#include "engine/core/runtime.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/internal/canvas_walk.h"
+#include "engine/ui/shine_effect.h"
+#include "engine/ui/sprite_display.h"
+
+#include <algorithm>
+
+namespace Engine::Detail {
+
+void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
+    out.clear();
+    DrawListBuilder b;
+    b.commands = &out;
+    b.targetHeight = view.targetSize.y;
+
+    std::vector<SpriteDisplay*> displays;
+    if (Runtime* rt = Runtime::CurrentOrNull())
+        rt->VisitActiveComponents([&](Component& c) {
+            if (auto* d = dynamic_cast<SpriteDisplay*>(&c);
+                d && d->isActiveAndEnabled() && !d->IsDestroyPending())
+                displays.push_back(d);
+        });
+    std::stable_sort(displays.begin(), displays.end(), [](const SpriteDisplay* a, const SpriteDisplay* c) {
+        return a->sortingOrder() < c->sortingOrder();
+    });
+    const float ppu = view.targetSize.y / (2 * std::max(view.orthographicSize, 0.0001f));
+    const Xform world{ppu,
+                      0,
+                      0,
+                      ppu,
+                      view.targetSize.x * 0.5f - view.cameraPosition.x * ppu,
+                      view.targetSize.y * 0.5f - view.cameraPosition.y * ppu};
+    for (SpriteDisplay* d : displays) {
+        b.xf = world * WorldXform(d->sceneObject());
+        b.groupAlpha = 1;
+        b.hasClip = false;
+        d->PopulateDrawList(b);
+    }
+
+    if (!view.canvases)
+        return;
+    const Xform toTarget{view.screenSize.x > 0 ? view.targetSize.x / view.screenSize.x : 1, 0, 0,
+                         view.screenSize.y > 0 ? view.targetSize.y / view.screenSize.y : 1, 0, 0};
+    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
+        canvas->UpdateLayout();
+        b.referencePixelsPerUnit = canvas->referencePixelsPerUnit();
+        WalkCanvas(*canvas, [&](const WalkState& s) {
+            b.xf = toTarget * s.xf;
+            b.groupAlpha = s.groupAlpha;
+            b.hasClip = s.hasClip;
+            if (s.hasClip) {
+                const Rect c = TransformedBounds(toTarget, s.clip);
+                b.clip = Rect::MinMaxRect(c.xMin(), view.targetSize.y - c.yMax(), c.xMax(),
+                                          view.targetSize.y - c.yMin());
+            }
+            if (b.groupAlpha <= 0)
+                return;
+            bool any = false;
+            for (const auto& component : s.object->components())
+                if (auto* g = dynamic_cast<Graphic*>(component.get()); g && g->isActiveAndEnabled()) {
+                    g->PopulateDrawList(b);
+                    any = true;
+                }
+            if (any)
+                for (const auto& component : s.object->components())
+                    if (auto* shine = dynamic_cast<ShineEffect*>(component.get());
+                        shine && shine->isActiveAndEnabled())
+                        shine->PopulateDrawList(b);
+        });
+    }
+}
+
+} // namespace Engine::Detail

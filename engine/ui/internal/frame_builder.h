@@ -1,0 +1,23 @@
+#pragma once
+// Builds the draw list of a whole picture: the sprite displays of the open scenes as a camera
+// sees them, then the root canvases in drawing order. Module-internal.
+
+#include "engine/math/vec.h"
+#include "engine/ui/internal/draw_list.h"
+
+#include <vector>
+
+namespace Engine::Detail {
+
+struct FrameView {
+    Vec2 targetSize; // pixels drawn into
+    Vec2 screenSize; // pixels the canvases are laid out for
+    float orthographicSize = 5;
+    Vec2 cameraPosition; // world point at the view's centre
+    bool canvases = true;
+};
+
+/// Replaces `out` with the commands of one picture.
+void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out);
+
+} // namespace Engine::Detail

@@ -1,0 +1,59 @@
+// The scene renderer's place in the host: a start-up step that every host runs, so that linking
+// the UI module is all a program does to get its frames drawn, presented and saved.
+
+#include "engine/core/log.h"
+#include "engine/host/desktop_window.h"
+#include "engine/host/host.h"
+#include "engine/platform/platform.h"
+#include "engine/render/texture.h"
+#include "engine/ui/scene_renderer.h"
+
+namespace Engine {
+
+namespace UI {
+
+void InstallRenderer(Host& host) {
+    SceneRenderer& renderer = SceneRenderer::Shared();
+    renderer.Reset();
+    // The headless screen is the size asked for on the command line, as the window is.
+    if (auto* desktop = dynamic_cast<DesktopDisplay*>(&Platform::Display()))
+        desktop->SetWindowSize(host.options().width, host.options().height);
+    Runtime& runtime = host.runtime();
+    if (!host.options().headless) {
+        runtime.AddHook(FramePhase::Render, [&renderer] { renderer.RenderFrame(); });
+        host.SetPresenter([&renderer](DesktopWindow& window) {
+            // The window may have been resized since the frame was drawn; the next frame follows it.
+            if (auto* desktop = dynamic_cast<DesktopDisplay*>(&Platform::Display()))
+                if (desktop->GetResolution() != Vec2i{window.width(), window.height()} && window.width() > 0)
+                    desktop->SetWindowSize(window.width(), window.height());
+            const std::vector<uint8_t>& pixels = renderer.FramePixels();
+            if (const RenderTexture* f = renderer.frame())
+                window.Present(pixels.data(), f->width(), f->height());
+        });
+        return;
+    }
+    const std::string screenshot = host.options().Extra("--screenshot");
+    if (screenshot.empty())
+        return;
+    const int frames = host.options().frames;
+    Host* h = &host;
+    runtime.AddHook(FramePhase::Render, [&renderer, screenshot, frames, h] {
+        Runtime& rt = h->runtime();
+        const bool last = rt.quitRequested() || (frames >= 0 && static_cast<int>(rt.frameCount()) >= frames);
+        if (last && renderer.SaveScreenshot(screenshot))
+            Log::Info("Screenshot saved to " + screenshot);
+    });
+}
+
+} // namespace UI
+
+namespace {
+
+[[maybe_unused]] const bool kInstalled = [] {
+    Host::AddStartupStep([](Host& host) { UI::InstallRenderer(host); });
+    return true;
+}();
+
+} // namespace
+
+} // namespace Engine

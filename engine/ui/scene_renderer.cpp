@@ -1,0 +1,131 @@
+#include "engine/ui/scene_renderer.h"
+
+#include "engine/core/log.h"
+#include "engine/render/image_codec.h"
+#include "engine/render/painter.h"
+#include "engine/render/texture.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/internal/frame_builder.h"
+
+namespace Engine {
+
+namespace {
+
+// A partial redraw pays off while the changed box is a modest part of the picture; beyond that
+// one clear and a full pass are cheaper than testing every command against the box.
+constexpr float kPartialShare = 0.6f;
+
+} // namespace
+
+SceneRenderer& SceneRenderer::Shared() {
+    static SceneRenderer renderer;
+    return renderer;
+}
+
+SceneRenderer::SceneRenderer()
+    : m_last(std::make_unique<std::vector<Detail::DrawCommand>>()),
+      m_next(std::make_unique<std::vector<Detail::DrawCommand>>()) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::Invalidate() {
+    m_valid = false;
+}
+
+void SceneRenderer::Reset() {
+    m_frame.reset();
+    m_last->clear();
+    m_next->clear();
+    m_valid = false;
+    m_pixelsValid = false;
+    m_pixels.clear();
+    m_stats = {};
+}
+
+void SceneRenderer::MarkRenderTextureChanged(const RenderTexture* texture) {
+    Detail::MarkRenderTextureChanged(texture);
+}
+
+const RenderTexture& SceneRenderer::RenderFrame() {
+    ++m_stats.frames;
+    const Vec2 size = Canvas::ScreenSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    if (!m_frame || m_frame->width() != w || m_frame->height() != h) {
+        m_frame = std::make_unique<RenderTexture>(w, h);
+        m_valid = false;
+    }
+    Detail::FrameView view;
+    view.targetSize = size;
+    view.screenSize = size;
+    ColorRGBA background = defaultBackground;
+    if (Camera* main = Camera::main()) {
+        background = main->backgroundColor();
+        view.orthographicSize = main->orthographicSize();
+        const Vec3 p = main->transform().position();
+        view.cameraPosition = {p.x, p.y};
+    }
+    Detail::BuildFrame(view, *m_next);
+    m_stats.commands = m_next->size();
+
+    std::optional<Rect> damage;
+    bool full = !m_valid || m_alwaysRedraw || !(background == m_lastBackground) || background.a < 1;
+    if (!full) {
+        damage = Detail::Damage(*m_last, *m_next);
+        if (!damage) {
+            ++m_stats.reused;
+            std::swap(m_last, m_next);
+            return *m_frame;
+        }
+        *damage = Detail::PixelAligned(*damage, size);
+        full = damage->width * damage->height > kPartialShare * size.x * size.y;
+    }
+    {
+        Painter painter(*m_frame);
+        if (full) {
+            painter.Clear(background);
+            Detail::PaintCommands(painter, *m_next, nullptr, size.y);
+            ++m_stats.fullRedraws;
+        } else if (damage->width > 0 && damage->height > 0) {
+            painter.PushClipRect(*damage);
+            painter.FillRect(*damage, background);
+            painter.PopClipRect();
+            Detail::PaintCommands(painter, *m_next, &*damage, size.y);
+            ++m_stats.partialRedraws;
+            m_stats.lastDamage = *damage;
+        }
+    }
+    std::swap(m_last, m_next);
+    m_lastBackground = background;
+    m_valid = true;
+    m_pixelsValid = false;
+    return *m_frame;
+}
+
+const std::vector<uint8_t>& SceneRenderer::FramePixels() {
+    if (!m_frame)
+        RenderFrame();
+    if (!m_pixelsValid) {
+        m_pixels.resize(static_cast<size_t>(m_frame->width()) * m_frame->height() * 4);
+        m_frame->ReadPixels(TextureFormat::RGBA32, 0, 0, m_frame->width(), m_frame->height(), m_pixels,
+                            m_frame->width() * 4);
+        m_pixelsValid = true;
+    }
+    return m_pixels;
+}
+
+bool SceneRenderer::SaveScreenshot(const std::filesystem::path& file) {
+    const RenderTexture& frame = RenderFrame();
+    auto png = EncodePng(frame.ToTexture(TextureFormat::RGBA32));
+    if (!png) {
+        Log::Error("Screenshot: the picture could not be encoded: " + png.error());
+        return false;
+    }
+    if (!WriteFileBytes(file.string(), *png)) {
+        Log::Error("Screenshot: could not write " + file.string());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Engine
