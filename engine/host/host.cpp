@@ -4,6 +4,7 @@
 #include "engine/core/resources.h"
 #include "engine/data/scene_data.h"
 #include "engine/host/desktop_window.h"
+#include "engine/host/host_services.h"
 #include "engine/settings/settings_store.h"
 
 #include <SDL.h>
@@ -85,7 +86,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
                 error = "--size needs WIDTHxHEIGHT";
                 return std::nullopt;
             }
-        } else if (std::find(extraOptions.begin(), extraOptions.end(), arg) != extraOptions.end()) {
+        } else if (arg == "--script" || arg == "--record-audio" ||
+                   std::find(extraOptions.begin(), extraOptions.end(), arg) != extraOptions.end()) {
             if (!value(v))
                 return std::nullopt;
             o.extra.emplace_back(arg, v);
@@ -112,6 +114,7 @@ Host::~Host() {
     m_window.reset();
     FlushSettings();
     m_runtime.reset(); // closing scenes may still write settings
+    m_services.reset();
     FlushSettings();
     if (m_settings && &SettingsStore::Current() == m_settings.get())
         SettingsStore::SetCurrent(nullptr);
@@ -140,6 +143,12 @@ bool Host::Start() {
             FlushSettings();
     });
     Data::Install(*m_runtime);
+    std::string error;
+    m_services = HostServices::Start(*this, error);
+    if (!m_services) {
+        Log::Error(error);
+        return false;
+    }
     for (auto& step : StartupSteps())
         step(*this);
     if (m_options.startScene.empty())
@@ -174,7 +183,17 @@ int Host::Run() {
     return code;
 }
 
+bool Host::TakeScreenshot(const std::filesystem::path& file) {
+    if (!m_screenshotter) {
+        Log::Error("Host: no renderer takes screenshots in this run (" + file.string() + ")");
+        return false;
+    }
+    return m_screenshotter(file);
+}
+
 int Host::RunHeadless() {
+    if (m_services && m_services->hasScript())
+        return m_services->RunScript();
     if (m_options.frames >= 0)
         RunFrames(m_options.frames);
     else
@@ -190,6 +209,8 @@ int Host::RunDesktop() {
         Log::Error(m_options.productName + ": " + error);
         return 1;
     }
+    if (m_services)
+        m_services->AttachWindow(*m_window);
     Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     while (!m_runtime->quitRequested()) {

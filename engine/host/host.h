@@ -15,6 +15,7 @@
 namespace Engine {
 
 class DesktopWindow;
+class HostServices;
 class SettingsStore;
 
 struct HostOptions {
@@ -31,7 +32,8 @@ struct HostOptions {
     std::string productName = "Orvale Play";
     int width = 1280;
     int height = 800;
-    /// Extra options later modules read (e.g. "--screenshot"), as given.
+    /// Extra options later modules read (e.g. "--screenshot"), as given. The host itself reads
+    /// "--script FILE" (headless input) and "--record-audio FILE" (the headless mix as WAV).
     std::vector<std::pair<std::string, std::string>> extra;
 
     /// The value of an extra option, or empty.
@@ -73,6 +75,15 @@ public:
     void SetPresenter(std::function<void(DesktopWindow&)> presenter) { m_presenter = std::move(presenter); }
     /// The desktop window while the desktop loop runs, else null.
     DesktopWindow* window() { return m_window.get(); }
+    /// How a frame is saved as a picture (the renderer sets it); scripts' screenshots use it.
+    void SetScreenshotter(std::function<bool(const std::filesystem::path&)> screenshotter) {
+        m_screenshotter = std::move(screenshotter);
+    }
+    /// Saves the last frame to `file` through the screenshotter; false (logged) without one or
+    /// when it fails.
+    bool TakeScreenshot(const std::filesystem::path& file);
+    /// Input, platform services, audio and the script set up by Start, or null before it.
+    HostServices* services() { return m_services.get(); }
 
 private:
     int RunHeadless();
@@ -82,6 +93,9 @@ private:
     std::unique_ptr<Runtime> m_runtime;
     std::unique_ptr<SettingsStore> m_settings;
     std::function<void(DesktopWindow&)> m_presenter;
+    std::function<bool(const std::filesystem::path&)> m_screenshotter;
+    // NOTE: goes after the runtime (see ~Host): closing scenes may still use the platform services.
+    std::unique_ptr<HostServices> m_services;
     std::unique_ptr<DesktopWindow> m_window;
     Runtime* m_previousRuntime = nullptr;
     bool m_started = false;
