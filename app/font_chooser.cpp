@@ -1,0 +1,28 @@
+#include "app/font_chooser.h"
+
+#include "app/system_language_field.h"
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/ui/text_label.h"
+
+#include <algorithm>
+
+ORVALE_REGISTER_TYPE(FontChooser, "FontChooser") {
+    type.Field("alternativeFontLanguages", &FontChooser::alternativeFontLanguages)
+        .Field("alternativeFont", &FontChooser::alternativeFont);
+}
+
+void FontChooser::OnCreation() {
+    // The device's language, not the one chosen in the table.
+    Engine::SystemLanguage device = Engine::Platform::Language().GetSystemLanguage();
+    if (std::find(alternativeFontLanguages.begin(), alternativeFontLanguages.end(), device) ==
+        alternativeFontLanguages.end())
+        return;
+    auto* label = GetComponent<Engine::TextLabel>();
+    if (!label) {
+        Engine::Log::Warning("FontChooser: no text label on this object", &sceneObject());
+        return;
+    }
+    if (!label->SetFont(alternativeFont))
+        Engine::Log::Error("FontChooser: font '" + alternativeFont + "' is not available", &sceneObject());
+}
