@@ -123,6 +123,13 @@ void GestureController::Update() {
         m_selected = nullptr;
         EndGestures();
     }
+    // Fingers input no longer reports (its state was reset) would keep the next press from
+    // counting as a first finger.
+    std::erase_if(m_presses, [](const Press& p) { return !Input::FindTouch(p.fingerId); });
+    if (m_dragFinger >= 0 && !Input::FindTouch(m_dragFinger))
+        m_dragFinger = -1;
+    if (m_twistFirst >= 0 && (!Input::FindTouch(m_twistFirst) || !Input::FindTouch(m_twistSecond)))
+        m_twistFirst = m_twistSecond = -1;
     for (const Touch& t : Input::touches()) {
         if (t.phase == TouchPhase::Began)
             OnPress(t.fingerId, ScreenToWorld::Convert(t.position));

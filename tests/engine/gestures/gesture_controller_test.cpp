@@ -301,6 +301,17 @@ TEST_F(GestureTest, SelectingFromCodeEndsTheDragOfThePreviousPiece) {
     EXPECT_EQ(TakeEvents(), Events{});
 }
 
+TEST_F(GestureTest, FingersForgottenByInputDoNotLingerInTheGestures) {
+    Selectable* a = Piece("a", {100, 100});
+    Selectable* b = Piece("b", {400, 100});
+    Press({100, 100});
+    Input::Reset(); // the finger on a is never reported lifted
+    Step();
+    Press({400, 100});
+    EXPECT_TRUE(b->isSelected()) << "the press on b is a first finger again, not a twist of a";
+    EXPECT_FALSE(a->isSelected());
+}
+
 TEST_F(GestureTest, ACloneOfASelectedPieceStartsUnselected) {
     Selectable* piece = Piece("piece", {100, 100});
     piece->Select();
