@@ -191,6 +191,8 @@ void EventSystem::Drag(PointerEvent& ev) {
         if (!ev.useDragThreshold || far) {
             UIEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(ev); });
             ev.dragging = true;
+            // A drag is never a click, also when the dragged object took the press itself.
+            ev.eligibleForClick = false;
         }
     }
     if (!ev.dragging)

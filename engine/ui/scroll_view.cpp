@@ -271,7 +271,8 @@ void ScrollView::OnBeginDrag(PointerEvent& event) {
     if (!v)
         return;
     m_pointerStartLocal = {0, 0};
-    UIRect::ScreenPointToLocalPointInRectangle(*v, event.position, m_pointerStartLocal);
+    // Measured from the press, so the content stays under the finger across the drag threshold.
+    UIRect::ScreenPointToLocalPointInRectangle(*v, event.pressPosition, m_pointerStartLocal);
     m_contentStartPosition = content()->anchoredPosition();
     m_dragging = true;
 }
