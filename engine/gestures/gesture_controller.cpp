@@ -2,9 +2,9 @@
 
 #include "engine/core/runtime.h"
 #include "engine/gestures/selectable.h"
-#include "engine/input/collider_2d.h"
+#include "engine/input/collider.h"
+#include "engine/input/colliders.h"
 #include "engine/input/input.h"
-#include "engine/input/physics_2d.h"
 #include "engine/input/screen_to_world.h"
 
 #include <algorithm>
@@ -109,7 +109,7 @@ void GestureController::EndGestures() {
 }
 
 Selectable* GestureController::PickAt(Vec2 worldPoint) {
-    for (Collider2D* collider : Physics2D::OverlapPointAll(worldPoint)) {
+    for (Collider* collider : Colliders::OverlapPointAll(worldPoint)) {
         Selectable* piece = collider->sceneObject().GetComponentInParent<Selectable>();
         if (piece && piece->isActiveAndEnabled())
             return piece;

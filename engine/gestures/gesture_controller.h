@@ -27,7 +27,7 @@
 
 namespace Engine {
 
-class Collider2D;
+class Collider;
 class Runtime;
 class Selectable;
 

@@ -2,7 +2,7 @@
 #include "engine/data/scene_data.h"
 #include "engine/gestures/gesture_controller.h"
 #include "engine/gestures/selectable.h"
-#include "engine/input/box_collider_2d.h"
+#include "engine/input/collider_box.h"
 #include "engine/input/input.h"
 #include "engine/input/screen_to_world.h"
 
@@ -43,7 +43,7 @@ public:
     Selectable* Piece(const std::string& name, Vec2 at) {
         SceneObject* o = SceneObject::Create(name);
         o->transform.localPosition = Vec3(at);
-        o->AddComponent<BoxCollider2D>()->size = {100, 100};
+        o->AddComponent<ColliderBox>()->size = {100, 100};
         auto* s = o->AddComponent<Selectable>();
         s->onSelected.AddListener([this](Selectable* p) { events.push_back("+" + p->name()); });
         s->onDeselected.AddListener([this](Selectable* p) { events.push_back("-" + p->name()); });
@@ -219,7 +219,7 @@ TEST_F(GestureTest, ALockedPieceOnTopIsLookedThroughAndACollidersParentCarriesTh
     auto* selectable = piece->AddComponent<Selectable>();
     SceneObject* part = SceneObject::Create("part");
     part->transform.SetParent(&piece->transform, false);
-    part->AddComponent<BoxCollider2D>()->size = {20, 20};
+    part->AddComponent<ColliderBox>()->size = {20, 20};
     Press({505, 100});
     EXPECT_TRUE(selectable->isSelected());
 }
@@ -330,7 +330,7 @@ TEST_F(GestureTest, SceneDataWiresTheSelectionEvents) {
         f << R"({"name": "Pieces", "objects": [
           {"name": "Board", "components": [{"type": "Tests.Gestures.Board"}]},
           {"name": "Square", "transform": {"position": [100, 100, 0]}, "components": [
-            {"type": "Engine.BoxCollider2D", "fields": {"size": [50, 50]}},
+            {"type": "Engine.ColliderBox", "fields": {"size": [50, 50]}},
             {"type": "Engine.Selectable", "fields": {
               "canTwist": false,
               "onSelected": [{"target": "Board#Tests.Gestures.Board", "operation": "OnPieceSelected"}],

@@ -4,7 +4,7 @@
 #include "engine/host/host.h"
 #include "engine/host/host_services.h"
 #include "engine/host/script.h"
-#include "engine/input/box_collider_2d.h"
+#include "engine/input/collider_box.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
 
@@ -230,7 +230,7 @@ safe-area 10 20 1000 700
     ASSERT_TRUE(host);
     SceneObject* piece = SceneObject::Create("piece");
     piece->transform.localPosition = {100, 100, 0};
-    piece->AddComponent<BoxCollider2D>()->size = {60, 60};
+    piece->AddComponent<ColliderBox>()->size = {60, 60};
     piece->AddComponent<Selectable>();
     ASSERT_NE(host->services()->testPlatform(), nullptr);
     EXPECT_EQ(Platform::Display().GetResolution(), (Vec2i{800, 600})) << "the screen is --size";

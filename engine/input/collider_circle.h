@@ -1,11 +1,11 @@
 #pragma once
-// A circle collider centred on its offset ("Engine.CircleCollider2D").
+// A circle collider centred on its offset ("Engine.ColliderCircle").
 
-#include "engine/input/collider_2d.h"
+#include "engine/input/collider.h"
 
 namespace Engine {
 
-class CircleCollider2D : public Collider2D {
+class ColliderCircle : public Collider {
 public:
     /// In the object's local units; a negative radius contains nothing.
     float radius = 0.5f;

@@ -1,18 +1,18 @@
-#include "engine/input/collider_2d.h"
+#include "engine/input/collider.h"
 
 #include <cmath>
 
 namespace Engine {
 
-ORVALE_REGISTER_TYPE(Collider2D, "Engine.Collider2D") {
-    type.Field("offset", &Collider2D::offset);
+ORVALE_REGISTER_TYPE(Collider, "Engine.Collider") {
+    type.Field("offset", &Collider::offset);
 }
 
-Vec2 Collider2D::WorldToShape(Vec2 worldPoint) const {
+Vec2 Collider::WorldToShape(Vec2 worldPoint) const {
     return transform().InverseTransformPoint(Vec3(worldPoint)).XY() - offset;
 }
 
-bool Collider2D::OverlapPoint(Vec2 worldPoint) const {
+bool Collider::Contains(Vec2 worldPoint) const {
     if (!isActiveAndEnabled())
         return false;
     // A zero scale anywhere up the hierarchy collapses the shape; the inverse mapping would send

@@ -1,11 +1,11 @@
 #pragma once
-// A rectangle collider centred on its offset ("Engine.BoxCollider2D").
+// A rectangle collider centred on its offset ("Engine.ColliderBox").
 
-#include "engine/input/collider_2d.h"
+#include "engine/input/collider.h"
 
 namespace Engine {
 
-class BoxCollider2D : public Collider2D {
+class ColliderBox : public Collider {
 public:
     /// Width and height in the object's local units; a negative size reads as its magnitude.
     Vec2 size{1, 1};

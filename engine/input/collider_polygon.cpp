@@ -1,12 +1,12 @@
-#include "engine/input/polygon_collider_2d.h"
+#include "engine/input/collider_polygon.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Engine {
 
-ORVALE_REGISTER_TYPE(PolygonCollider2D, "Engine.PolygonCollider2D") {
-    type.Base<Collider2D>().Field("points", &PolygonCollider2D::points);
+ORVALE_REGISTER_TYPE(ColliderPolygon, "Engine.ColliderPolygon") {
+    type.Base<Collider>().Field("points", &ColliderPolygon::points);
 }
 
 namespace {
@@ -24,7 +24,7 @@ bool OnSegment(Vec2 p, Vec2 a, Vec2 b) {
 
 } // namespace
 
-bool PolygonCollider2D::ContainsShapePoint(Vec2 point) const {
+bool ColliderPolygon::ContainsShapePoint(Vec2 point) const {
     const size_t n = points.size();
     if (n < 3)
         return false;

@@ -1,9 +1,9 @@
 #include "engine/core/scene.h"
 #include "engine/data/scene_data.h"
-#include "engine/input/box_collider_2d.h"
-#include "engine/input/circle_collider_2d.h"
-#include "engine/input/physics_2d.h"
-#include "engine/input/polygon_collider_2d.h"
+#include "engine/input/collider_box.h"
+#include "engine/input/collider_circle.h"
+#include "engine/input/collider_polygon.h"
+#include "engine/input/colliders.h"
 #include "engine/input/screen_to_world.h"
 
 #include "tests/engine/core/probe.h"
@@ -37,8 +37,8 @@ public:
         o->transform.localScale = {p.scale.x, p.scale.y, 1};
         return o;
     }
-    BoxCollider2D* Box(const char* name, Placement p, Vec2 size) {
-        auto* b = Place(name, p)->AddComponent<BoxCollider2D>();
+    ColliderBox* Box(const char* name, Placement p, Vec2 size) {
+        auto* b = Place(name, p)->AddComponent<ColliderBox>();
         b->size = size;
         return b;
     }
@@ -132,24 +132,24 @@ TEST_F(ColliderTest, PointsInsideAndOutsideShapesThatFollowTheirTransform) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SceneObject* o = Place(c.what, c.placement);
-        Collider2D* collider = nullptr;
+        Collider* collider = nullptr;
         switch (c.shape) {
         case Shape::Box:
-            collider = o->AddComponent<BoxCollider2D>();
-            static_cast<BoxCollider2D*>(collider)->size = box;
+            collider = o->AddComponent<ColliderBox>();
+            static_cast<ColliderBox*>(collider)->size = box;
             break;
         case Shape::Circle:
-            collider = o->AddComponent<CircleCollider2D>();
-            static_cast<CircleCollider2D*>(collider)->radius = 10;
+            collider = o->AddComponent<ColliderCircle>();
+            static_cast<ColliderCircle*>(collider)->radius = 10;
             break;
         case Shape::Polygon:
-            collider = o->AddComponent<PolygonCollider2D>();
-            static_cast<PolygonCollider2D*>(collider)->points = kEll;
+            collider = o->AddComponent<ColliderPolygon>();
+            static_cast<ColliderPolygon*>(collider)->points = kEll;
             break;
         }
         collider->offset = c.offset;
-        EXPECT_EQ(collider->OverlapPoint(c.point), c.inside);
-        EXPECT_EQ(Physics2D::OverlapPoint(c.point), c.inside ? collider : nullptr);
+        EXPECT_EQ(collider->Contains(c.point), c.inside);
+        EXPECT_EQ(Colliders::OverlapPoint(c.point), c.inside ? collider : nullptr);
         Destroy(o);
         Step();
     }
@@ -159,75 +159,75 @@ TEST_F(ColliderTest, AShapeFollowsItsParentsTransformToo) {
     SceneObject* parent = Place("parent", {{100, 0}, 90, {2, 2}});
     SceneObject* child = Place("child", {{10, 0}});
     child->transform.SetParent(&parent->transform, false);
-    auto* box = child->AddComponent<BoxCollider2D>();
+    auto* box = child->AddComponent<ColliderBox>();
     box->size = {10, 10};
     // The child sits 20 above the parent (10 along the parent's turned, doubled x) and is 20 wide.
-    EXPECT_TRUE(box->OverlapPoint({100, 29}));
-    EXPECT_FALSE(box->OverlapPoint({100, 31}));
-    EXPECT_TRUE(box->OverlapPoint({109, 20}));
-    EXPECT_FALSE(box->OverlapPoint({111, 20}));
+    EXPECT_TRUE(box->Contains({100, 29}));
+    EXPECT_FALSE(box->Contains({100, 31}));
+    EXPECT_TRUE(box->Contains({109, 20}));
+    EXPECT_FALSE(box->Contains({111, 20}));
 }
 
 TEST_F(ColliderTest, DegenerateShapesContainNothing) {
-    auto* poly = Place("line", {})->AddComponent<PolygonCollider2D>();
+    auto* poly = Place("line", {})->AddComponent<ColliderPolygon>();
     poly->points = {{0, 0}, {10, 0}};
-    EXPECT_FALSE(poly->OverlapPoint({5, 0}));
-    auto* circle = Place("negative", {})->AddComponent<CircleCollider2D>();
+    EXPECT_FALSE(poly->Contains({5, 0}));
+    auto* circle = Place("negative", {})->AddComponent<ColliderCircle>();
     circle->radius = -5;
-    EXPECT_FALSE(circle->OverlapPoint({0, 0}));
+    EXPECT_FALSE(circle->Contains({0, 0}));
     auto* box = Box("box", {}, {10, 10});
-    EXPECT_FALSE(box->OverlapPoint({std::nanf(""), 0}));
+    EXPECT_FALSE(box->Contains({std::nanf(""), 0}));
 }
 
 TEST_F(ColliderTest, TheTopmostColliderIsTheOneLastInHierarchyOrder) {
-    BoxCollider2D* a = Box("a", {{0, 0}}, {100, 100});
-    BoxCollider2D* b = Box("b", {{20, 0}}, {100, 100});
-    EXPECT_EQ(Physics2D::OverlapPoint({10, 0}), b) << "the later sibling lies on top";
-    EXPECT_EQ(Physics2D::OverlapPoint({-45, 0}), a) << "only a reaches there";
-    EXPECT_EQ(Physics2D::OverlapPointAll({10, 0}), (std::vector<Collider2D*>{b, a}));
+    ColliderBox* a = Box("a", {{0, 0}}, {100, 100});
+    ColliderBox* b = Box("b", {{20, 0}}, {100, 100});
+    EXPECT_EQ(Colliders::OverlapPoint({10, 0}), b) << "the later sibling lies on top";
+    EXPECT_EQ(Colliders::OverlapPoint({-45, 0}), a) << "only a reaches there";
+    EXPECT_EQ(Colliders::OverlapPointAll({10, 0}), (std::vector<Collider*>{b, a}));
 
     b->transform().SetAsFirstSibling();
-    EXPECT_EQ(Physics2D::OverlapPoint({10, 0}), a) << "moving b first puts a on top";
+    EXPECT_EQ(Colliders::OverlapPoint({10, 0}), a) << "moving b first puts a on top";
 
     SceneObject* child = Place("child of b", {});
     child->transform.SetParent(&b->transform(), false);
-    auto* inner = child->AddComponent<CircleCollider2D>();
+    auto* inner = child->AddComponent<ColliderCircle>();
     inner->radius = 5;
     // Order now: b, b's child, a. The child lies above its parent but below a later sibling.
-    EXPECT_EQ(Physics2D::OverlapPointAll({20, 0}), (std::vector<Collider2D*>{a, inner, b}));
+    EXPECT_EQ(Colliders::OverlapPointAll({20, 0}), (std::vector<Collider*>{a, inner, b}));
 
     a->transform().localPosition = {0, 0, -50}; // nearer the viewer, if z counted; it does not
     b->transform().localPosition = {20, 0, 50};
-    EXPECT_EQ(Physics2D::OverlapPoint({10, 0}), a);
+    EXPECT_EQ(Colliders::OverlapPoint({10, 0}), a);
 
-    auto* second = a->sceneObject().AddComponent<CircleCollider2D>();
+    auto* second = a->sceneObject().AddComponent<ColliderCircle>();
     second->radius = 100;
-    EXPECT_EQ(Physics2D::OverlapPoint({10, 0}), second) << "on one object, the later component";
+    EXPECT_EQ(Colliders::OverlapPoint({10, 0}), second) << "on one object, the later component";
 }
 
 TEST_F(ColliderTest, CollidersThatAreNotRunningAreNotFound) {
-    BoxCollider2D* under = Box("under", {}, {100, 100});
-    BoxCollider2D* over = Box("over", {}, {100, 100});
+    ColliderBox* under = Box("under", {}, {100, 100});
+    ColliderBox* over = Box("over", {}, {100, 100});
     over->SetEnabled(false);
-    EXPECT_FALSE(over->OverlapPoint({0, 0}));
-    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), under);
+    EXPECT_FALSE(over->Contains({0, 0}));
+    EXPECT_EQ(Colliders::OverlapPoint({0, 0}), under);
     over->SetEnabled(true);
     over->sceneObject().SetActive(false);
-    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), under);
+    EXPECT_EQ(Colliders::OverlapPoint({0, 0}), under);
     under->sceneObject().SetActive(false);
-    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
-    EXPECT_TRUE(Physics2D::OverlapPointAll({0, 0}).empty());
+    EXPECT_EQ(Colliders::OverlapPoint({0, 0}), nullptr);
+    EXPECT_TRUE(Colliders::OverlapPointAll({0, 0}).empty());
 }
 
 TEST_F(ColliderTest, ScreenPointsReachTheWorldThroughTheCurrentMapping) {
-    BoxCollider2D* box = Box("box", {{1000, 1000}}, {10, 10});
+    ColliderBox* box = Box("box", {{1000, 1000}}, {10, 10});
     EXPECT_TRUE(ScreenToWorld::IsIdentity());
-    EXPECT_EQ(Physics2D::OverlapScreenPoint({1000, 1000}), box) << "pixels are world units by default";
+    EXPECT_EQ(Colliders::OverlapScreenPoint({1000, 1000}), box) << "pixels are world units by default";
     {
         ScopedConnection camera = ScreenToWorld::Set([](Vec2 s) { return s * 10.0f; });
         EXPECT_FALSE(ScreenToWorld::IsIdentity());
-        EXPECT_EQ(Physics2D::OverlapScreenPoint({100, 100}), box);
-        EXPECT_EQ(Physics2D::OverlapScreenPoint({1000, 1000}), nullptr);
+        EXPECT_EQ(Colliders::OverlapScreenPoint({100, 100}), box);
+        EXPECT_EQ(Colliders::OverlapScreenPoint({1000, 1000}), nullptr);
         ScopedConnection newer = ScreenToWorld::Set([](Vec2 s) { return s + Vec2{500, 500}; });
         camera.Disconnect();
         EXPECT_EQ(ScreenToWorld::Convert({1, 2}), (Vec2{501, 502})) << "an old owner leaves a newer mapping";
@@ -243,16 +243,16 @@ TEST_F(ColliderTest, SceneDataBuildsColliders) {
         f << R"({"name": "Colliders", "objects": [
           {"name": "Piece", "transform": {"position": [300, 200, 0], "rotation": [0, 0, 90]},
            "components": [
-             {"type": "Engine.BoxCollider2D", "fields": {"size": [40, 20], "offset": [5, 0]}},
-             {"type": "Engine.CircleCollider2D", "enabled": false, "fields": {"radius": 7}},
-             {"type": "Engine.PolygonCollider2D", "fields": {"points": [[0, 0], [10, 0], [0, 10]]}}]}]})";
+             {"type": "Engine.ColliderBox", "fields": {"size": [40, 20], "offset": [5, 0]}},
+             {"type": "Engine.ColliderCircle", "enabled": false, "fields": {"radius": 7}},
+             {"type": "Engine.ColliderPolygon", "fields": {"points": [[0, 0], [10, 0], [0, 10]]}}]}]})";
     }
     std::string error;
     {
         // A field of the wrong kind is refused with its place named.
         std::ofstream f(dir / "Bad.json");
         f << R"({"name": "Bad", "objects": [{"name": "P", "components": [
-            {"type": "Engine.CircleCollider2D", "fields": {"radius": "big"}}]}]})";
+            {"type": "Engine.ColliderCircle", "fields": {"radius": "big"}}]}]})";
     }
     auto scene = Data::LoadSceneFile(dir / "Colliders.json", error);
     ASSERT_TRUE(scene) << error;
@@ -263,13 +263,13 @@ TEST_F(ColliderTest, SceneDataBuildsColliders) {
     runtime->OpenScene(std::move(scene), SceneLoadMode::Single);
     SceneObject* piece = runtime->FindObject("Piece");
     ASSERT_TRUE(piece);
-    auto* box = piece->GetComponent<BoxCollider2D>();
+    auto* box = piece->GetComponent<ColliderBox>();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->size, (Vec2{40, 20}));
     EXPECT_EQ(box->offset, (Vec2{5, 0}));
-    EXPECT_FLOAT_EQ(piece->GetComponent<CircleCollider2D>()->radius, 7);
-    EXPECT_EQ(piece->GetComponent<PolygonCollider2D>()->points.size(), 3u);
-    EXPECT_EQ(Physics2D::OverlapPoint({300, 224}), box) << "the offset turned up with the piece";
+    EXPECT_FLOAT_EQ(piece->GetComponent<ColliderCircle>()->radius, 7);
+    EXPECT_EQ(piece->GetComponent<ColliderPolygon>()->points.size(), 3u);
+    EXPECT_EQ(Colliders::OverlapPoint({300, 224}), box) << "the offset turned up with the piece";
 }
 
 } // namespace

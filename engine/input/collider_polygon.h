@@ -1,14 +1,14 @@
 #pragma once
-// A polygon collider ("Engine.PolygonCollider2D"): one closed outline through `points`, in either
+// A polygon collider ("Engine.ColliderPolygon"): one closed outline through `points`, in either
 // winding, convex or not. Where the outline crosses itself, the even-odd rule decides.
 
-#include "engine/input/collider_2d.h"
+#include "engine/input/collider.h"
 
 #include <vector>
 
 namespace Engine {
 
-class PolygonCollider2D : public Collider2D {
+class ColliderPolygon : public Collider {
 public:
     /// The outline's corners in the object's local units, relative to the offset; the last joins
     /// the first. Fewer than three points contain nothing.

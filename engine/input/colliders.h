@@ -13,16 +13,16 @@
 
 namespace Engine {
 
-class Collider2D;
+class Collider;
 
-class Physics2D {
+class Colliders {
 public:
     /// The topmost running collider containing `worldPoint`, or null.
-    static Collider2D* OverlapPoint(Vec2 worldPoint);
+    static Collider* OverlapPoint(Vec2 worldPoint);
     /// Every running collider containing `worldPoint`, topmost first.
-    static std::vector<Collider2D*> OverlapPointAll(Vec2 worldPoint);
+    static std::vector<Collider*> OverlapPointAll(Vec2 worldPoint);
     /// The topmost collider under a screen point, mapped through ScreenToWorld.
-    static Collider2D* OverlapScreenPoint(Vec2 screenPoint);
+    static Collider* OverlapScreenPoint(Vec2 screenPoint);
 };
 
 } // namespace Engine

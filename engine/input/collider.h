@@ -12,14 +12,14 @@
 
 namespace Engine {
 
-class Collider2D : public Component {
+class Collider : public Component {
 public:
     /// Where the shape's centre (its local origin) sits in the object's local space.
     Vec2 offset;
 
     /// True when `worldPoint` (x, y at depth 0) lies inside the shape or on its outline; false
     /// while the collider is not running.
-    bool OverlapPoint(Vec2 worldPoint) const;
+    bool Contains(Vec2 worldPoint) const;
     /// The world point mapped into the shape's own space (local space minus the offset).
     Vec2 WorldToShape(Vec2 worldPoint) const;
 
