@@ -24,12 +24,12 @@ constexpr double kTwistSeconds = 0.5;
 // The angle between the fingers is read frame to frame, so a step must stay well below a half turn.
 constexpr float kTwistMaxStep = 90.0f;
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     Kind kind;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"wait", Kind::Wait},
     {"frames", Kind::Frames},
     {"press", Kind::Press},
@@ -469,14 +469,14 @@ ScriptParseResult ParseScript(std::string_view text, std::string label) {
         };
         size_t nameEnd = line.find_first_of(" \t");
         std::string_view name = line.substr(0, nameEnd);
-        auto spec = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                 [&](const CommandSpec& c) { return c.name == name; });
-        if (spec == std::end(kCommands)) {
+        auto entry = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [&](const CommandEntry& c) { return c.name == name; });
+        if (entry == std::end(kCommands)) {
             fail("unknown command \"" + std::string(name) + "\"");
             continue;
         }
         ScriptCommand cmd;
-        cmd.kind = spec->kind;
+        cmd.kind = entry->kind;
         cmd.line = lineNumber;
         std::string_view rest = nameEnd == std::string_view::npos ? std::string_view{} : line.substr(nameEnd);
         std::string error;
