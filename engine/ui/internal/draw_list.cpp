@@ -100,7 +100,7 @@ void PaintShine(Painter& painter, const DrawCommand& c, const Rect& r) {
     const float reach = bandWidth * 0.5f + slant * 0.5f + 1;
     const float cx = r.x - reach + (r.width + 2 * reach) * band.location;
     const Vec2 centre{cx, r.y + r.height * 0.5f};
-    const int steps = band.softness > 0 ? 5 : 1;
+    const int steps = band.softness > 0 ? 8 : 1;
     ColorRGBA layer = c.color;
     layer.a = 1 - std::pow(1 - std::clamp(c.color.a, 0.0f, 0.999f), 1.0f / static_cast<float>(steps));
     const float tall = r.height * 2 + r.width * 2;
@@ -208,9 +208,16 @@ bool DrawCommand::operator==(const DrawCommand& o) const {
            shine.softness == o.shine.softness && shine.angle == o.shine.angle;
 }
 
+void DrawListBuilder::SetSource(const Object& source) {
+    const ObjectId id = source.id();
+    m_sourceKey = (static_cast<uint64_t>(id.slot) << 40) ^ (static_cast<uint64_t>(id.generation) << 12);
+    m_sub = 0;
+}
+
 DrawCommand& DrawListBuilder::Push(CommandKind kind, Rect local, ColorRGBA color) {
     DrawCommand& c = commands->emplace_back();
     c.kind = kind;
+    c.key = m_sourceKey ^ m_sub++;
     c.xf = xf;
     c.local = local;
     c.color = color;
@@ -372,21 +379,50 @@ void MarkRenderTextureChanged(const RenderTexture* texture) {
 
 std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after) {
     std::optional<Rect> damage;
-    const size_t n = std::min(before.size(), after.size());
     auto add = [&](Rect r) {
         if (r.width <= 0 || r.height <= 0)
             return;
         damage = damage ? Union(*damage, r) : r;
     };
-    for (size_t i = 0; i < n; ++i)
-        if (!(before[i] == after[i])) {
-            add(before[i].bounds);
-            add(after[i].bounds);
+    bool sameKeys = before.size() == after.size();
+    for (size_t i = 0; sameKeys && i < before.size(); ++i)
+        sameKeys = before[i].key == after[i].key;
+    if (sameKeys) {
+        for (size_t i = 0; i < before.size(); ++i)
+            if (!(before[i] == after[i])) {
+                add(before[i].bounds);
+                add(after[i].bounds);
+            }
+        return damage;
+    }
+    // Commands came or went: match the rest by who drew them.
+    std::unordered_map<uint64_t, size_t> oldIndex;
+    oldIndex.reserve(before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        oldIndex[before[i].key] = i;
+    std::vector<bool> matched(before.size(), false);
+    size_t previous = 0;
+    bool any = false;
+    for (const DrawCommand& c : after) {
+        auto it = oldIndex.find(c.key);
+        if (it == oldIndex.end() || matched[it->second]) {
+            add(c.bounds);
+            continue;
         }
-    for (size_t i = n; i < before.size(); ++i)
-        add(before[i].bounds);
-    for (size_t i = n; i < after.size(); ++i)
-        add(after[i].bounds);
+        const size_t i = it->second;
+        if (any && i < previous)
+            return Rect{-1e9f, -1e9f, 2e9f, 2e9f}; // reordered: everything
+        previous = i;
+        any = true;
+        matched[i] = true;
+        if (!(before[i] == c)) {
+            add(before[i].bounds);
+            add(c.bounds);
+        }
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!matched[i])
+            add(before[i].bounds);
     return damage;
 }
 

@@ -5,6 +5,7 @@
 // compare equal, which is how an unchanged frame is recognised, and the commands that differ
 // tell which part of the picture has to be drawn again. Module-internal.
 
+#include "engine/core/object.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vec.h"
@@ -63,9 +64,10 @@ struct ShineBand {
 
 struct DrawCommand {
     CommandKind kind = CommandKind::FillRect;
-    Xform xf;        // local units → target pixels, y up
-    Rect local;      // the rectangle drawn, in local units (y up, lower-left corner)
-    ColorRGBA color; // the final colour or tint
+    uint64_t key = 0; // which component drew it, and its place among that component's commands
+    Xform xf;         // local units → target pixels, y up
+    Rect local;       // the rectangle drawn, in local units (y up, lower-left corner)
+    ColorRGBA color;  // the final colour or tint
     bool hasClip = false;
     Rect clip;   // painter pixels (y down)
     Rect bounds; // painter pixels (y down): every pixel the command may touch
@@ -98,6 +100,9 @@ public:
     float targetHeight = 0; // target pixels (for the flip to painter coordinates)
     float referencePixelsPerUnit = 100;
 
+    /// Names the component whose commands follow, so frames can match them up.
+    void SetSource(const Object& source);
+
     /// A solid rectangle.
     void AddRect(Rect local, ColorRGBA color);
     /// A sprite stretched over `local`, with the given drawing options (tint comes from `color`).
@@ -118,6 +123,8 @@ public:
 
 private:
     DrawCommand& Push(CommandKind kind, Rect local, ColorRGBA color);
+    uint64_t m_sourceKey = 0;
+    uint32_t m_sub = 0;
     void Finish(DrawCommand& c, Rect localBounds);
 };
 
@@ -131,8 +138,10 @@ uint64_t RenderTextureVersion(const RenderTexture* texture);
 /// Counts a change of a render texture's pixels, so frames that show it are drawn again.
 void MarkRenderTextureChanged(const RenderTexture* texture);
 
-/// The union of the bounds of the commands that differ between two lists of the same length;
-/// nothing when the lists are equal.
+/// The union of the bounds of the commands that differ between two frames, matched by the
+/// component that drew them (so a graphic that appears or vanishes costs only its own box);
+/// nothing when the frames are equal. When matched commands changed their drawing order the whole
+/// picture counts as damaged.
 std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after);
 
 /// The smallest whole-pixel rectangle around `r`, clamped to a target of `size`.

@@ -38,6 +38,7 @@ void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
         b.xf = world * WorldXform(d->sceneObject());
         b.groupAlpha = 1;
         b.hasClip = false;
+        b.SetSource(*d);
         d->PopulateDrawList(b);
     }
 
@@ -62,14 +63,17 @@ void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
             bool any = false;
             for (const auto& component : s.object->components())
                 if (auto* g = dynamic_cast<Graphic*>(component.get()); g && g->isActiveAndEnabled()) {
+                    b.SetSource(*g);
                     g->PopulateDrawList(b);
                     any = true;
                 }
             if (any)
                 for (const auto& component : s.object->components())
                     if (auto* shine = dynamic_cast<ShineEffect*>(component.get());
-                        shine && shine->isActiveAndEnabled())
+                        shine && shine->isActiveAndEnabled()) {
+                        b.SetSource(*shine);
                         shine->PopulateDrawList(b);
+                    }
         });
     }
 }
