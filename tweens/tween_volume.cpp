@@ -6,11 +6,7 @@
 namespace Tweens {
 
 ORVALE_REGISTER_TYPE(TweenVolume, "Tweens.TweenVolume") {
-    type.Base<Tween>()
-        .Field("from", &TweenVolume::from)
-        .Field("to", &TweenVolume::to)
-        .Operation("SetCurrentValueToStart", &TweenVolume::SetCurrentValueToStart)
-        .Operation("SetCurrentValueToEnd", &TweenVolume::SetCurrentValueToEnd);
+    type.Base<Tween>().Field("from", &TweenVolume::from).Field("to", &TweenVolume::to);
 }
 
 Engine::AudioPlayer* TweenVolume::audioSource() {

@@ -22,10 +22,6 @@ public:
 
     void SetStartToCurrentValue() override { from = value(); }
     void SetEndToCurrentValue() override { to = value(); }
-    /// Sets the volume to `from`.
-    void SetCurrentValueToStart() { SetValue(from); }
-    /// Sets the volume to `to`.
-    void SetCurrentValueToEnd() { SetValue(to); }
 
     /// The audio player on this object, looked up until one is found and then kept.
     Engine::AudioPlayer* audioSource();

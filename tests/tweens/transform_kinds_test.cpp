@@ -271,9 +271,9 @@ TEST_F(TransformKindsTest, TheCopiesBetweenValueAndEnds) {
     auto* v = AddIdle<TweenVolume>(o);
     v->SetStartToCurrentValue();
     EXPECT_EQ(v->from, 0.25f);
-    v->to = 0.5f;
-    v->SetCurrentValueToEnd();
-    EXPECT_EQ(player->volume(), 0.5f);
+    player->SetVolume(0.5f);
+    v->SetEndToCurrentValue();
+    EXPECT_EQ(v->to, 0.5f);
 }
 
 TEST_F(TransformKindsTest, BeginReadsTheStartFromTheTargetAndPlaysForward) {
