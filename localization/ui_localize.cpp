@@ -21,11 +21,19 @@ Engine::TextLabel* UILocalize::Label() const {
     return GetComponent<Engine::TextLabel>();
 }
 
+namespace {
+// Texts of a right-to-left table arrive in visual order; their label wraps them from the right.
+void Show(Engine::TextLabel* label, const std::string& text) {
+    label->SetText(text);
+    label->SetRightToLeftLines(Localization::IsRTL());
+}
+} // namespace
+
 void UILocalize::value(const std::optional<std::string>& text) {
     if (!text || text->empty())
         return;
     if (Engine::TextLabel* l = Label())
-        l->SetText(*text);
+        Show(l, *text);
 }
 
 void UILocalize::BeforeFirstFrame() {
@@ -58,7 +66,7 @@ void UIFormattedLocalize::value(const std::optional<std::string>& text) {
     if (!text || text->empty())
         return;
     if (auto* l = GetComponent<Engine::TextLabel>())
-        l->SetText(*text);
+        Show(l, *text);
 }
 
 void UIFormattedLocalize::BeforeFirstFrame() {

@@ -22,6 +22,9 @@ const char* kUsage = R"(usage: orvale-play [options]
   --assets DIR          the asset folder (default: the one of this build)
   --scene NAME          open another scene than the start scene
   --size WxH            window or frame size in pixels (default 1280x800)
+  --script FILE         headless: drive the run from a script (see engine/host/scripts.md)
+  --screenshot FILE     headless: save the picture after the last frame as PNG
+  --record-audio FILE   headless: record everything played to a WAV file
 )";
 
 } // namespace
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     std::string error;
-    auto options = Engine::ParseHostOptions(argc, argv, error);
+    auto options = Engine::ParseHostOptions(argc, argv, error, {"--screenshot"});
     if (!options) {
         std::fprintf(stderr, "orvale-play: %s\n%s", error.c_str(), kUsage);
         return 2;

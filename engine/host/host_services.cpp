@@ -50,13 +50,20 @@ std::unique_ptr<HostServices> HostServices::Start(Host& host, std::string& error
             services->m_testPlatform = std::make_unique<TestPlatform>();
             TestPlatform& doubles = *services->m_testPlatform;
             doubles.display.SetResolution({options.width, options.height});
+            // A headless run speaks the language of its environment until a script says otherwise.
+            doubles.language.SetSystemLanguage(DesktopLanguage().GetSystemLanguage());
             doubles.appInfo.SetProductName(options.productName);
             if (!options.dataDir.empty())
                 doubles.appInfo.SetPersistentDataPath(options.dataDir);
         }
         Audio::InstallHeadless(runtime, options.Extra("--record-audio"));
-    } else if (!options.Extra("--record-audio").empty()) {
-        Log::Warning("--record-audio records headless runs only; the desktop plays through the sound card");
+    } else {
+        if (!options.dataDir.empty())
+            Platform::SetCurrent(PlatformServices::Desktop(options.dataDir));
+        if (!options.Extra("--record-audio").empty())
+            Log::Warning(
+                "--record-audio records headless runs only; the desktop plays through the sound card");
+        Audio::InstallDesktop(runtime);
     }
 
     // Platform focus reports (a permission dialog, a script's focus line) reach the components,
@@ -72,7 +79,10 @@ std::unique_ptr<HostServices> HostServices::Start(Host& host, std::string& error
             Platform::Focus().ReportFocus(hasFocus);
     });
     // A device reports an answered permission dialog as focus lost and regained; between frames.
-    runtime.AddHook(FramePhase::Input, [] { Platform::DeliverPermissionAnswers(); });
+    runtime.AddHook(FramePhase::Input, [] {
+        Platform::DeliverPermissionAnswers();
+        Platform::PollDownloads();
+    });
     return services;
 }
 

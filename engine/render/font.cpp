@@ -215,16 +215,26 @@ bool FontRegistry::LoadSystemFonts() {
     return FindOrNull(kDefaultFontName) != nullptr;
 }
 
-std::shared_ptr<Font> FontRegistry::FindOrNull(std::string_view name) const {
-    for (const auto& f : fonts_) {
-        if (f->name() == name) {
-            return f;
+std::shared_ptr<Font> FontRegistry::FindOrNull(std::string_view name) {
+    auto registered = [&]() -> std::shared_ptr<Font> {
+        for (const auto& f : fonts_) {
+            if (f->name() == name) {
+                return f;
+            }
         }
+        return nullptr;
+    };
+    if (auto f = registered()) {
+        return f;
+    }
+    if (!triedSystemFonts_) {
+        LoadSystemFonts();
+        return registered();
     }
     return nullptr;
 }
 
-std::shared_ptr<Font> FontRegistry::Find(std::string_view name) const {
+std::shared_ptr<Font> FontRegistry::Find(std::string_view name) {
     auto font = FindOrNull(name);
     if (!font) {
         Log::Error("FontRegistry: no font named '" + std::string(name) + "'");

@@ -78,10 +78,11 @@ public:
     /// folders if not yet registered; logs each one that is missing. True when the default loaded.
     bool LoadSystemFonts();
 
-    /// The font named `name`; logs an error and returns null when there is none.
-    std::shared_ptr<Font> Find(std::string_view name) const;
-    /// The font named `name`, or null without a message.
-    std::shared_ptr<Font> FindOrNull(std::string_view name) const;
+    /// The font named `name`; logs an error and returns null when there is none. The first lookup
+    /// of a font not registered yet loads the system fonts (so scenes can name them at any time).
+    std::shared_ptr<Font> Find(std::string_view name);
+    /// The font named `name`, or null without a message; loads the system fonts like Find.
+    std::shared_ptr<Font> FindOrNull(std::string_view name);
     /// The default font: kDefaultFontName if registered, else the first registered, else null
     /// (after trying LoadSystemFonts once).
     std::shared_ptr<Font> DefaultFont();

@@ -138,6 +138,7 @@ struct LayoutKey {
     VerticalWrapMode verticalOverflow;
     bool richText, bestFit;
     int minSize, maxSize;
+    bool rightToLeftLines;
     bool operator==(const LayoutKey&) const = default;
 };
 
@@ -152,7 +153,7 @@ struct LayoutKeyHash {
         mix(std::hash<float>()(k.lineSpacing));
         mix(static_cast<size_t>(k.alignment) | static_cast<size_t>(k.horizontalOverflow) << 4 |
             static_cast<size_t>(k.verticalOverflow) << 5 | static_cast<size_t>(k.richText) << 6 |
-            static_cast<size_t>(k.bestFit) << 7);
+            static_cast<size_t>(k.bestFit) << 7 | static_cast<size_t>(k.rightToLeftLines) << 8);
         mix(static_cast<size_t>(k.minSize) * 1000003u + static_cast<size_t>(k.maxSize));
         return h;
     }
@@ -426,6 +427,38 @@ void BreakLines(const Paragraph& p, float size, float maxWidth, std::vector<Line
     out.push_back({start, n, RangeWidth(p, start, n, size)});
 }
 
+// The same greedy wrap for right-to-left text in visual order: lines are filled from the right
+// end, so the first line is the rightmost stretch. Each line keeps its own visual order.
+void BreakLinesFromEnd(const Paragraph& p, float size, float maxWidth, std::vector<LineRange>& out,
+                       bool& forced) {
+    int end = static_cast<int>(p.charAdvance.size());
+    int breakAt = -1; // a line may start here (just after a space)
+    float x = 0;
+    int i = end - 1;
+    while (i >= 0) {
+        const float adv = p.charAdvance[i] * size;
+        if (p.space[i]) {
+            x += adv;
+            breakAt = i + 1;
+            --i;
+            continue;
+        }
+        if (x + adv > maxWidth + kFitEpsilon && i + 1 < end && p.clusterStart[i + 1]) {
+            const bool atSpace = breakAt > i + 1 && breakAt < end;
+            const int start = atSpace ? breakAt : i + 1;
+            forced = forced || !atSpace;
+            out.push_back({start, end, RangeWidth(p, start, end, size)});
+            end = start;
+            x = RangeWidth(p, i + 1, end, size);
+            breakAt = -1;
+            continue;
+        }
+        x += adv;
+        --i;
+    }
+    out.push_back({0, end, RangeWidth(p, 0, end, size)});
+}
+
 struct Broken {
     std::vector<std::vector<LineRange>> lines; // per paragraph
     int lineCount = 0;
@@ -433,11 +466,14 @@ struct Broken {
     bool forced = false;
 };
 
-Broken BreakAll(const Prepared& prep, float size, float maxWidth) {
+Broken BreakAll(const Prepared& prep, float size, float maxWidth, bool fromEnd) {
     Broken b;
     b.lines.resize(prep.paragraphs.size());
     for (size_t i = 0; i < prep.paragraphs.size(); ++i) {
-        BreakLines(prep.paragraphs[i], size, maxWidth, b.lines[i], b.forced);
+        if (fromEnd)
+            BreakLinesFromEnd(prep.paragraphs[i], size, maxWidth, b.lines[i], b.forced);
+        else
+            BreakLines(prep.paragraphs[i], size, maxWidth, b.lines[i], b.forced);
         b.lineCount += static_cast<int>(b.lines[i].size());
         for (const LineRange& r : b.lines[i]) {
             b.maxWidth = std::max(b.maxWidth, r.width);
@@ -543,7 +579,7 @@ TextLayout BuildTextLayout(std::string_view text, const TextSettings& settings, 
         // The largest whole size in min..max whose lines fit the rectangle without breaking a word.
         auto fits = [&](int s) {
             const float fs = static_cast<float>(s);
-            Broken b = BreakAll(prep, fs, wrapWidth);
+            Broken b = BreakAll(prep, fs, wrapWidth, settings.rightToLeftLines);
             return !b.forced && b.maxWidth <= rectSize.x + kFitEpsilon &&
                    MetricsAt(*font, fs, spacing).BlockHeight(b.lineCount) <= rectSize.y + kFitEpsilon;
         };
@@ -573,10 +609,10 @@ TextLayout BuildTextLayout(std::string_view text, const TextSettings& settings, 
     }
 
     const Metrics m = MetricsAt(*font, size, spacing);
-    const Broken broken = BreakAll(prep, size, wrapWidth);
+    const Broken broken = BreakAll(prep, size, wrapWidth, settings.rightToLeftLines);
     layout.preferredHeight = m.BlockHeight(broken.lineCount);
     layout.preferredWidth =
-        wrap ? BreakAll(prep, size, std::numeric_limits<float>::infinity()).maxWidth : broken.maxWidth;
+        wrap ? BreakAll(prep, size, std::numeric_limits<float>::infinity(), false).maxWidth : broken.maxWidth;
 
     int shown = broken.lineCount;
     if (settings.verticalOverflow == VerticalWrapMode::Truncate) {
@@ -605,6 +641,9 @@ TextLayout BuildTextLayout(std::string_view text, const TextSettings& settings, 
             line.firstGlyph = static_cast<int>(layout.glyphs.size());
             float pen =
                 column == 0 ? 0.0f : (column == 1 ? (rectSize.x - r.width) * 0.5f : rectSize.x - r.width);
+            // Right-to-left lines come from the paragraph's end backwards.
+            if (settings.rightToLeftLines)
+                g = 0;
             while (g < p.glyphs.size() && p.glyphs[g].cluster < static_cast<uint32_t>(r.start)) {
                 ++g;
             }
@@ -641,7 +680,8 @@ std::shared_ptr<const TextLayout> LayoutText(std::string_view text, const TextSe
                   settings.richText,
                   settings.bestFit,
                   settings.bestFit ? settings.bestFitMinSize : 0,
-                  settings.bestFit ? settings.bestFitMaxSize : 0};
+                  settings.bestFit ? settings.bestFitMaxSize : 0,
+                  settings.rightToLeftLines};
     if (const auto* found = cache.impl().layouts.Find(key)) {
         cache.CountHit();
         return *found;

@@ -47,6 +47,9 @@ struct TextSettings {
     bool bestFit = false; // shrink between the two sizes below until the text fits
     int bestFitMinSize = 10;
     int bestFitMaxSize = 40;
+    // The text is right-to-left text already in visual order (shaped beforehand): wrapped lines are
+    // taken from its right end, so the first line holds the text's beginning.
+    bool rightToLeftLines = false;
 };
 
 /// Text after rich-text tags are taken out: code points, and per code point an index into colors.

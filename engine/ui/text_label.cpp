@@ -17,6 +17,7 @@ struct TextLabelFields {
     static constexpr auto verticalOverflow = &TextLabel::m_verticalOverflow;
     static constexpr auto richText = &TextLabel::m_richText;
     static constexpr auto bestFit = &TextLabel::m_bestFit;
+    static constexpr auto rightToLeftLines = &TextLabel::m_rightToLeftLines;
     static constexpr auto bestFitMinSize = &TextLabel::m_bestFitMinSize;
     static constexpr auto bestFitMaxSize = &TextLabel::m_bestFitMaxSize;
 };
@@ -38,6 +39,7 @@ ORVALE_REGISTER_TYPE(TextLabel, "Engine.TextLabel") {
         .Field("verticalOverflow", TextLabelFields::verticalOverflow)
         .Field("richText", TextLabelFields::richText)
         .Field("bestFit", TextLabelFields::bestFit)
+        .Field("rightToLeftLines", TextLabelFields::rightToLeftLines)
         .Field("bestFitMinSize", TextLabelFields::bestFitMinSize)
         .Field("bestFitMaxSize", TextLabelFields::bestFitMaxSize)
         .Operation("SetText", &TextLabel::SetText)
@@ -90,6 +92,7 @@ TextSettings TextLabel::settings() const {
     s.bestFit = m_bestFit;
     s.bestFitMinSize = m_bestFitMinSize;
     s.bestFitMaxSize = m_bestFitMaxSize;
+    s.rightToLeftLines = m_rightToLeftLines;
     return s;
 }
 
@@ -97,9 +100,19 @@ std::shared_ptr<const TextLayout> TextLabel::layout() {
     UIRect* r = uiRect();
     const Vec2 size = r ? r->rect().size() : Vec2{0, 0};
     TextSettings s = settings();
-    LayoutKey key{m_text,      s.font.get(),         m_fontSize,         m_lineSpacing,
-                  m_alignment, m_horizontalOverflow, m_verticalOverflow, m_richText,
-                  m_bestFit,   m_bestFitMinSize,     m_bestFitMaxSize,   size};
+    LayoutKey key{m_text,
+                  s.font.get(),
+                  m_fontSize,
+                  m_lineSpacing,
+                  m_alignment,
+                  m_horizontalOverflow,
+                  m_verticalOverflow,
+                  m_richText,
+                  m_bestFit,
+                  m_bestFitMinSize,
+                  m_bestFitMaxSize,
+                  size,
+                  m_rightToLeftLines};
     // The label keeps its layout so that an unchanged label costs one comparison, not a lookup.
     if (m_layout && key == m_key)
         return m_layout;

@@ -49,6 +49,9 @@ public:
     VerticalWrapMode verticalOverflow() const { return m_verticalOverflow; }
     void SetVerticalOverflow(VerticalWrapMode mode) { m_verticalOverflow = mode; }
     /// Whether the size shrinks between the two best-fit sizes until the text fits the rectangle.
+    /// Whether the text is right-to-left text in visual order, wrapped from its right end.
+    bool rightToLeftLines() const { return m_rightToLeftLines; }
+    void SetRightToLeftLines(bool rightToLeft) { m_rightToLeftLines = rightToLeft; }
     bool bestFit() const { return m_bestFit; }
     void SetBestFit(bool bestFit) { m_bestFit = bestFit; }
     int bestFitMinSize() const { return m_bestFitMinSize; }
@@ -85,6 +88,7 @@ private:
     VerticalWrapMode m_verticalOverflow = VerticalWrapMode::Truncate;
     bool m_richText = true;
     bool m_bestFit = false;
+    bool m_rightToLeftLines = false;
     int m_bestFitMinSize = 10;
     int m_bestFitMaxSize = 40;
 
@@ -99,6 +103,7 @@ private:
         bool richText = false, bestFit = false;
         int minSize = 0, maxSize = 0;
         Vec2 size;
+        bool rightToLeftLines = false;
         bool operator==(const LayoutKey&) const = default;
     };
     LayoutKey m_key;

@@ -103,4 +103,15 @@ TEST_F(LabelsTest, FormattedLabelsFillTheirArgumentsOrKeepThePlaceholders) {
     EXPECT_EQ(numbered->text(), "Level 7");
 }
 
+TEST_F(LabelsTest, RightToLeftTextsAreWrappedFromTheRight) {
+    auto [text, l] = Make<UILocalize>("", "MENU_TITLE");
+    Step();
+    EXPECT_FALSE(text->rightToLeftLines());
+    Localization::IsRTL(true);
+    Localization::language("English");
+    l->sceneObject().SetActive(false);
+    l->sceneObject().SetActive(true);
+    EXPECT_TRUE(text->rightToLeftLines());
+}
+
 } // namespace

@@ -84,6 +84,29 @@ TEST_F(TextLayoutTest, WrappingKeepsLinesWithinTheWidth) {
     EXPECT_EQ(exact.lines.size(), 1u) << "a label as wide as its preferred width does not wrap";
 }
 
+// Right-to-left text arrives in visual order: its beginning is at the right end, so the first
+// line must hold the rightmost words. Latin words stand in for the shaped ones.
+TEST_F(TextLayoutTest, RightToLeftLinesAreTakenFromTheRightEnd) {
+    const std::string visual = "ccc bbb aaa"; // reads aaa, bbb, ccc from right to left
+    const float twoWords = MeasureText("bbb aaa", settings).x;
+    settings.rightToLeftLines = true;
+    const TextLayout rtl = BuildTextLayout(visual, settings, {twoWords + 1, 500});
+    ASSERT_EQ(rtl.lines.size(), 2u);
+    EXPECT_EQ(rtl.lines[0].glyphCount, 6) << "bbb aaa (the space is not drawn)";
+    EXPECT_EQ(rtl.lines[1].glyphCount, 3) << "ccc";
+    // The first line's glyphs are those of the text's right end.
+    const TextLayout ltrWhole =
+        BuildTextLayout(visual, TextSettings{settings.font, settings.fontSize}, {2000, 500});
+    EXPECT_EQ(rtl.lines[0].glyphCount + rtl.lines[1].glyphCount, static_cast<int>(ltrWhole.glyphs.size()));
+    EXPECT_EQ(rtl.glyphs[rtl.lines[1].firstGlyph].glyph, ltrWhole.glyphs[0].glyph);
+    EXPECT_EQ(rtl.glyphs[rtl.lines[0].firstGlyph].glyph, ltrWhole.glyphs[3].glyph);
+
+    settings.rightToLeftLines = false;
+    const TextLayout ltr = BuildTextLayout(visual, settings, {twoWords + 1, 500});
+    ASSERT_EQ(ltr.lines.size(), 2u);
+    EXPECT_EQ(ltr.lines[0].glyphCount, 6) << "ccc bbb";
+}
+
 TEST_F(TextLayoutTest, WordLongerThanTheLineBreaksBetweenLetters) {
     const TextLayout l = BuildTextLayout("abcdefghijklmnopqrstuvwxyz", settings, {60, 500});
     EXPECT_GE(l.lines.size(), 4u);
