@@ -581,6 +581,11 @@ TEST_F(TweenTest, ClassLevelPlayAndResetSkipMissingTweens) {
     Step(1, 0.25);
 
     Tween::Play(static_cast<Tween*>(nullptr), true);
+    Tween::Play(a, true); // a kind's pointer picks the single-tween overload
+    EXPECT_EQ(a->samples, (Samples{S(0.25f)}));
+    a->samples.clear();
+    a->Stop();
+    a->samples.clear();
     std::vector<Recorder*> pointers{a, nullptr, b};
     Tween::Play(pointers, false);
     EXPECT_EQ(a->samples, (Samples{S(0.75f)}));
