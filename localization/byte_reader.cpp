@@ -181,15 +181,12 @@ bool ByteReader::NextLine(bool skipEmptyLines, Line& line) {
 }
 
 void ByteReader::AppendLine(const Line& line, std::string& out) const {
-    const std::size_t from = out.size();
     const std::uint8_t* data = mBuffer->data() + line.begin;
     const std::size_t size = line.end - line.begin;
     if (line.wellFormed)
         out.append(reinterpret_cast<const char*>(data), size);
     else
         LI::AppendDecodedUtf8(out, data, size);
-    if (line.hasBackslashN)
-        ReplaceBackslashN(out, from);
 }
 
 std::size_t ByteReader::LineNumberAt(std::size_t offset) const {
@@ -206,7 +203,6 @@ std::optional<std::string> ByteReader::ReadLine(bool skipEmptyLines) {
     if (!NextLine(skipEmptyLines, line))
         return std::nullopt;
     std::string out;
-    line.hasBackslashN = false; // a plain line keeps its backslashes
     AppendLine(line, out);
     return out;
 }
@@ -263,11 +259,16 @@ const std::vector<std::string>* ByteReader::ReadCSV() {
     std::vector<std::string>& cells = mTemp;
     // Cells are written over the strings left from the last record, so their storage is reused.
     std::size_t used = 0;
+    // NOTE: a backslash-n pair holds no comma or quote and never straddles a cell's edge, so it is
+    // replaced in each cell as it is cut, which gives the same cells as replacing it in the line first.
+    bool backslashN = false;
     auto add = [&](std::string_view text) {
         if (used < cells.size())
             cells[used].assign(text);
         else
             cells.emplace_back(text);
+        if (backslashN)
+            ReplaceBackslashN(cells[used], 0);
         ++used;
     };
     auto addQuoted = [&](std::string_view text) {
@@ -275,7 +276,10 @@ const std::vector<std::string>* ByteReader::ReadCSV() {
             return add(text);
         if (used == cells.size())
             cells.emplace_back();
-        AssignWithoutDoubledQuotes(cells[used++], text);
+        AssignWithoutDoubledQuotes(cells[used], text);
+        if (backslashN)
+            ReplaceBackslashN(cells[used], 0);
+        ++used;
     };
     auto none = [&]() -> const std::vector<std::string>* {
         cells.clear();
@@ -287,9 +291,10 @@ const std::vector<std::string>* ByteReader::ReadCSV() {
     Line first;
     if (!NextLine(true, first))
         return none();
+    backslashN = first.hasBackslashN;
     std::string_view line;
     bool inScratch = false;
-    if (first.wellFormed && !first.hasBackslashN) {
+    if (first.wellFormed) {
         line = {reinterpret_cast<const char*>(mBuffer->data()) + first.begin, first.end - first.begin};
     } else {
         mLineScratch.clear();
@@ -364,6 +369,7 @@ const std::vector<std::string>* ByteReader::ReadCSV() {
         }
         mLineScratch.push_back('\n');
         AppendLine(next, mLineScratch);
+        backslashN = backslashN || next.hasBackslashN;
         line = mLineScratch;
         i = n;
     }

@@ -87,12 +87,12 @@ std::size_t CodePointCount(std::string_view text, std::size_t from) {
 } // namespace
 
 bool FormatArgument::AppendTo(std::string& out, std::string_view format) const {
-    if (const auto* text = std::get_if<std::string>(&m_value)) {
-        out += *text;
+    if (m_kind == Kind::Text) {
+        out += m_text;
         return true;
     }
-    if (const auto* flag = std::get_if<bool>(&m_value)) {
-        out += *flag ? "True" : "False";
+    if (m_kind == Kind::Boolean) {
+        out += m_unsigned != 0 ? "True" : "False";
         return true;
     }
     const char letter = format.empty() ? 'G' : format[0];
@@ -100,7 +100,8 @@ bool FormatArgument::AppendTo(std::string& out, std::string_view format) const {
     if (!format.empty() && !ParsePrecision(format.substr(1), precision))
         return false;
 
-    if (const auto* real = std::get_if<double>(&m_value)) {
+    if (m_kind == Kind::Real) {
+        const double* real = &m_real;
         switch (letter) {
         case 'G':
         case 'g': {
@@ -123,11 +124,8 @@ bool FormatArgument::AppendTo(std::string& out, std::string_view format) const {
         }
     }
 
-    const bool negative =
-        std::holds_alternative<std::int64_t>(m_value) && std::get<std::int64_t>(m_value) < 0;
-    const std::uint64_t bits = std::holds_alternative<std::int64_t>(m_value)
-                                   ? static_cast<std::uint64_t>(std::get<std::int64_t>(m_value))
-                                   : std::get<std::uint64_t>(m_value);
+    const std::uint64_t bits = m_unsigned;
+    const bool negative = m_kind == Kind::Signed && static_cast<std::int64_t>(bits) < 0;
     const std::uint64_t magnitude = negative ? ~bits + 1 : bits;
     switch (letter) {
     case 'G':

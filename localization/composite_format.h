@@ -14,34 +14,34 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 
 namespace Orvale::Utilities {
 
 /// One argument of a composite format: an integer, a floating-point number, a string or a boolean.
 class FormatArgument {
 public:
-    FormatArgument(std::string_view text) : m_value(std::string(text)) {}
-    FormatArgument(const char* text) : m_value(std::string(text ? text : "")) {}
-    FormatArgument(std::string text) : m_value(std::move(text)) {}
-    FormatArgument(bool value) : m_value(value) {}
+    FormatArgument(std::string_view text) : m_kind(Kind::Text), m_text(text) {}
+    FormatArgument(const char* text) : m_kind(Kind::Text), m_text(text ? text : "") {}
+    FormatArgument(std::string text) : m_kind(Kind::Text), m_text(std::move(text)) {}
+    FormatArgument(bool value) : m_kind(Kind::Boolean), m_unsigned(value ? 1 : 0) {}
     template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
         FormatArgument(T value)
-        : m_bits(static_cast<int>(sizeof(T) * 8)) {
-        if constexpr (std::is_signed_v<T>)
-            m_value = static_cast<std::int64_t>(value);
-        else
-            m_value = static_cast<std::uint64_t>(value);
-    }
+        : m_kind(std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned),
+          m_unsigned(static_cast<std::uint64_t>(value)), m_bits(static_cast<int>(sizeof(T) * 8)) {}
     template <class T>
-    requires std::is_floating_point_v<T> FormatArgument(T value) : m_value(static_cast<double>(value)) {}
+    requires std::is_floating_point_v<T> FormatArgument(T value)
+        : m_kind(Kind::Real), m_real(static_cast<double>(value)) {}
 
     /// Appends the argument written with `format` (may be empty); false for a format it does not take.
     bool AppendTo(std::string& out, std::string_view format) const;
 
 private:
-    std::variant<std::int64_t, std::uint64_t, double, std::string, bool> m_value;
+    enum class Kind : std::uint8_t { Signed, Unsigned, Real, Text, Boolean };
+    Kind m_kind;
+    std::uint64_t m_unsigned = 0; // integers (signed ones in two's complement) and booleans
+    double m_real = 0;
+    std::string m_text;
     int m_bits = 64; // width of an integer argument's own type, for hexadecimal
 };
 

@@ -112,46 +112,37 @@ std::optional<std::string> Localization::Get(std::string_view key) {
         Engine::Log::Warning(Tagged("Language not found: ") + missing);
     }
 
-    std::optional<std::string> result;
-    bool found = false;
+    // The text is copied once, with the replacements made while copying.
     if (!mReplacement.empty()) {
-        if (auto r = mReplacement.find(key); r != mReplacement.end()) {
-            result = r->second;
-            found = true;
-        }
+        if (auto r = mReplacement.find(key); r != mReplacement.end())
+            return Replaced(r->second);
     }
-    if (!found) {
-        if (auto d = mDictionary.find(key); d != mDictionary.end()) {
-            const TextArray& texts = d->second;
-            const auto length = static_cast<std::int64_t>(texts.size());
-            if (length == 0) {
-                // Only a table installed through the dictionary setter can hold a key without texts.
-                Engine::Log::Error(Tagged("Key '") + std::string(key) +
-                                   "' has no texts in the table; it is looked up as a missing key");
-            } else {
-                const std::optional<std::string>* text;
-                if (mLanguageIndex < length) {
-                    text = &texts[static_cast<std::size_t>(mLanguageIndex)];
-                    if (IsEmpty(text) && mDefaultCascadingLanguageIndex >= 0 &&
-                        mDefaultCascadingLanguageIndex < length)
-                        text = &texts[static_cast<std::size_t>(mDefaultCascadingLanguageIndex)];
-                    if (IsEmpty(text))
-                        text = &texts[0];
-                } else {
+    if (auto d = mDictionary.find(key); d != mDictionary.end()) {
+        const TextArray& texts = d->second;
+        const auto length = static_cast<std::int64_t>(texts.size());
+        if (length != 0) {
+            const std::optional<std::string>* text;
+            if (mLanguageIndex < length) {
+                text = &texts[static_cast<std::size_t>(mLanguageIndex)];
+                if (IsEmpty(text) && mDefaultCascadingLanguageIndex >= 0 &&
+                    mDefaultCascadingLanguageIndex < length)
+                    text = &texts[static_cast<std::size_t>(mDefaultCascadingLanguageIndex)];
+                if (IsEmpty(text))
                     text = &texts[0];
-                }
-                result = *text;
-                found = true;
+            } else {
+                text = &texts[0];
             }
+            if (!text->has_value())
+                return std::nullopt;
+            return Replaced(**text);
         }
+        // Only a table installed through the dictionary setter can hold a key without texts.
+        Engine::Log::Error(Tagged("Key '") + std::string(key) +
+                           "' has no texts in the table; it is looked up as a missing key");
     }
-    if (!found) {
-        if (auto o = mOldDictionary.find(key); o != mOldDictionary.end())
-            result = o->second;
-        else
-            result = std::string(key);
-    }
-    return ReplaceCharacters(std::move(result));
+    if (auto o = mOldDictionary.find(key); o != mOldDictionary.end())
+        return Replaced(o->second);
+    return Replaced(key);
 }
 
 std::optional<std::string> Localization::Localize(std::string_view key) {
@@ -198,23 +189,33 @@ void Localization::ClearReplacements() {
 std::optional<std::string> Localization::ReplaceCharacters(std::optional<std::string> s) {
     if (!s)
         return s;
+    return Replaced(*s);
+}
+
+std::string Localization::Replaced(std::string_view text) {
+    std::string out;
+    bool replacedAny = false;
     for (const auto& [from, to] : replaceDictionary) {
-        std::size_t at = s->find(from);
-        if (at == std::string::npos)
+        const std::string_view current = replacedAny ? std::string_view(out) : text;
+        std::size_t at = current.find(from);
+        if (at == std::string_view::npos)
             continue;
         std::string replaced;
-        replaced.reserve(s->size());
+        replaced.reserve(current.size());
         std::size_t done = 0;
-        while (at != std::string::npos) {
-            replaced.append(*s, done, at - done);
+        while (at != std::string_view::npos) {
+            replaced.append(current, done, at - done);
             replaced += to;
             done = at + from.size();
-            at = s->find(from, done);
+            at = current.find(from, done);
         }
-        replaced.append(*s, done);
-        *s = std::move(replaced);
+        replaced.append(current, done);
+        out = std::move(replaced);
+        replacedAny = true;
     }
-    return s;
+    if (!replacedAny) // the common case: one copy, straight from the table
+        return std::string(text);
+    return out;
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -371,16 +372,19 @@ void Localization::AddCSV(const std::vector<std::string>& values,
     TextArray* texts = ExtractStrings(fresh, values, newLanguages, languageIndices);
     if (texts != &fresh)
         return; // a merge updated the key's texts in place
-    if (auto it = mDictionary.find(key); it != mDictionary.end()) {
-        it->second = std::move(fresh);
-        if (newLanguages == nullptr)
-            Engine::Log::Warning(Tagged("Localization key '") + key + "' is already present");
-        return;
-    }
+    TextArray* present = nullptr;
     try {
-        mDictionary.emplace(key, std::move(fresh));
+        auto [entry, added] = mDictionary.try_emplace(key, std::move(fresh)); // leaves `fresh` if present
+        if (!added)
+            present = &entry->second;
     } catch (const std::exception& failure) {
         Engine::Log::Error("Unable to add '" + key + "' to the Localization dictionary.\n" + failure.what());
+        return;
+    }
+    if (present) { // the later record wins
+        *present = std::move(fresh);
+        if (newLanguages == nullptr)
+            Engine::Log::Warning(Tagged("Localization key '") + key + "' is already present");
     }
 }
 

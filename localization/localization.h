@@ -145,6 +145,7 @@ private:
     static void LazyFirstLoad();
     static std::optional<std::string> Fetch(std::string_view name);
     static void NotifyTakenOut();
+    static std::string Replaced(std::string_view text);
 
     static const StringMap replaceDictionary;
     static std::vector<std::string> mLanguages;

@@ -11,6 +11,8 @@ namespace Orvale::Utilities::LocalizationInternal {
 /// Whether `size` bytes at `data` are well-formed UTF-8 (no overlong forms, surrogates or values
 /// past U+10FFFF).
 bool IsWellFormedUtf8(const std::uint8_t* data, std::size_t size);
+/// The same answer, a byte at a time; what IsWellFormedUtf8 uses where the processor lacks SSSE3.
+bool IsWellFormedUtf8OneByOne(const std::uint8_t* data, std::size_t size);
 
 /// Appends the bytes decoded as UTF-8 to `out`: well-formed sequences are copied, and each maximal
 /// ill-formed subsequence becomes one U+FFFD, so the result is always well-formed.
