@@ -1,6 +1,7 @@
 #include "engine/ui/shine_effect.h"
 
 #include "engine/math/mathf.h"
+#include "engine/render/painter.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine {
@@ -38,15 +40,62 @@ namespace Engine {
 
 namespace {
 
-// A picture of the same shape in white, so that a tinted draw of it lights the shape only.
-std::shared_ptr<Texture> Silhouette(const Texture& source) {
-    auto out = std::make_shared<Texture>(source.width(), source.height(), TextureFormat::RGBA32);
-    const std::vector<uint8_t> src = source.ConvertedPixels(TextureFormat::RGBA32);
-    auto dst = out->MutablePixels();
-    const size_t n = std::min(src.size(), dst.size()) / 4;
-    for (size_t i = 0; i < n; ++i) {
-        dst[i * 4 + 0] = dst[i * 4 + 1] = dst[i * 4 + 2] = 255;
-        dst[i * 4 + 3] = src[i * 4 + 3];
+// The largest band picture made; a graphic larger on screen gets a coarser band.
+constexpr int kMaxBandSide = 2048;
+
+// Coverage of the image's picture at `w` × `h` pixels, as the image draws it (sliced, filled).
+std::shared_ptr<std::vector<uint8_t>> Coverage(const Sprite& sprite, SpriteDrawOptions options, int w,
+                                               int h) {
+    RenderTexture canvas(w, h);
+    {
+        Painter painter(canvas);
+        options.tint = ColorRGBA::White();
+        painter.DrawSprite(sprite, {0, 0, static_cast<float>(w), static_cast<float>(h)}, options);
+    }
+    const std::vector<uint8_t> rgba = canvas.ReadPixels(TextureFormat::RGBA32);
+    auto mask = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < mask->size(); ++i)
+        (*mask)[i] = rgba[i * 4 + 3];
+    return mask;
+}
+
+// The band over `mask`: full strength in its core, fading over the soft part of each edge.
+std::shared_ptr<Texture> BandPicture(const std::vector<uint8_t>* mask, int w, int h, float location,
+                                     float width, float softness, float degrees, ColorRGBA color) {
+    auto out = std::make_shared<Texture>(w, h, TextureFormat::RGBA32);
+    auto px = out->MutablePixels();
+    const float slope = std::tan(std::clamp(degrees, -80.0f, 80.0f) * 0.01745329252f);
+    const float half = std::max(width * static_cast<float>(w) * 0.5f, 0.5f);
+    const float reach = half + std::abs(slope) * static_cast<float>(h) * 0.5f + 1;
+    const float centre = -reach + (static_cast<float>(w) + 2 * reach) * location;
+    const float core = 1 - Clamp01(softness);
+    const auto c = color.ToBytes();
+    const float strength = Clamp01(color.a) * 255;
+    for (int y = 0; y < h; ++y) {
+        // Offsets are measured along the row from the band's slanted centre line.
+        const float rowCentre =
+            centre - (static_cast<float>(y) + 0.5f - static_cast<float>(h) * 0.5f) * slope;
+        uint8_t* row = px.data() + static_cast<size_t>(y) * w * 4;
+        const int x0 = std::max(0, static_cast<int>(std::floor(rowCentre - half)));
+        const int x1 = std::min(w, static_cast<int>(std::ceil(rowCentre + half)) + 1);
+        for (int x = x0; x < x1; ++x) {
+            const float t = std::abs(static_cast<float>(x) + 0.5f - rowCentre) / half;
+            if (t >= 1)
+                continue;
+            float a = 1;
+            if (t > core) {
+                const float u = (1 - t) / (1 - core); // 0 at the edge, 1 where the core starts
+                a = u * u * (3 - 2 * u);
+            }
+            const float cover = mask ? (*mask)[static_cast<size_t>(y) * w + x] / 255.0f : 1.0f;
+            const float alpha = a * cover * strength;
+            if (alpha <= 0)
+                continue;
+            row[x * 4 + 0] = c[0];
+            row[x * 4 + 1] = c[1];
+            row[x * 4 + 2] = c[2];
+            row[x * 4 + 3] = static_cast<uint8_t>(std::min(alpha + 0.5f, 255.0f));
+        }
     }
     out->Apply();
     return out;
@@ -85,45 +134,39 @@ void ShineEffect::PopulateDrawList(Detail::DrawListBuilder& b) {
     color.a *= b.groupAlpha * g->stateAlpha() * g->color().a;
     if (color.a <= 0)
         return;
-    Detail::ShineBand band{m_location, Clamp01(m_width), Clamp01(m_softness), m_rotation};
-    Rect rect = r->rect();
-    std::shared_ptr<const Sprite> silhouette;
-    SpriteDrawOptions options;
-    if (auto* image = dynamic_cast<UIImage*>(g); image && image->sprite()) {
+    auto* image = dynamic_cast<UIImage*>(g);
+    const bool shaped = image && image->sprite();
+    const Rect rect = shaped ? image->DrawnRect() : r->rect();
+    const int w =
+        std::clamp(static_cast<int>(std::ceil(std::hypot(b.xf.a, b.xf.b) * rect.width)), 1, kMaxBandSide);
+    const int h =
+        std::clamp(static_cast<int>(std::ceil(std::hypot(b.xf.c, b.xf.d) * rect.height)), 1, kMaxBandSide);
+    MaskKey maskKey{nullptr, 0, w, h, -1, 0};
+    if (shaped) {
         const Sprite& sprite = *image->sprite();
-        rect = image->DrawnRect();
-        options = image->DrawOptions(b.referencePixelsPerUnit);
-        const Vec2 own = sprite.PixelSize();
-        int w = static_cast<int>(std::ceil(own.x)), h = static_cast<int>(std::ceil(own.y));
-        if (sprite.isVector() && image->type() != ImageType::Sliced) {
-            w = std::max(1, static_cast<int>(std::ceil(std::hypot(b.xf.a, b.xf.b) * rect.width)));
-            h = std::max(1, static_cast<int>(std::ceil(std::hypot(b.xf.c, b.xf.d) * rect.height)));
+        const auto texture = sprite.isVector() ? nullptr : sprite.texture();
+        maskKey = {&sprite, texture ? texture->version() : 0, w,
+                   h,       static_cast<int>(image->type()),  image->fillAmount()};
+        if (!(maskKey == m_maskKey) || !m_mask) {
+            SpriteDrawOptions options = image->DrawOptions(b.referencePixelsPerUnit);
+            // The border scale is per local unit; the coverage picture is in pixels.
+            options.borderScale *= std::hypot(b.xf.a, b.xf.b);
+            m_mask = Coverage(sprite, options, w, h);
+            ++m_maskVersion;
         }
-        auto raster = sprite.RasterAt(w, h);
-        const uint64_t version = raster ? raster->version() : 0;
-        if (!m_silhouette || m_silhouetteSource != raster.get() || m_silhouetteVersion != version ||
-            m_silhouetteWidth != w || m_silhouetteHeight != h) {
-            m_silhouette.reset();
-            if (raster && raster->width() > 0 && own.x > 0) {
-                const float k = sprite.isVector() ? static_cast<float>(raster->width()) / own.x : 1.0f;
-                SpriteDef def;
-                def.pivot = sprite.pivot();
-                def.pixelsPerUnit = sprite.pixelsPerUnit() * k;
-                const SpriteBorder& sb = sprite.border();
-                def.border = {sb.left * k, sb.bottom * k, sb.right * k, sb.top * k};
-                def.rect = sprite.isVector() ? Rect{} : sprite.rect();
-                m_silhouette = Sprite::Create(Silhouette(*raster), def);
-            }
-            m_silhouetteSource = raster.get();
-            m_silhouetteVersion = version;
-            m_silhouetteWidth = w;
-            m_silhouetteHeight = h;
-        }
-        silhouette = m_silhouette;
-        if (silhouette && silhouette->pixelsPerUnit() > 0)
-            options.borderScale *= sprite.pixelsPerUnit() / silhouette->pixelsPerUnit();
+    } else if (!(maskKey == m_maskKey)) {
+        m_mask.reset();
+        ++m_maskVersion;
     }
-    b.AddShine(std::move(silhouette), rect, color, options, band);
+    m_maskKey = maskKey;
+    const BandKey bandKey{m_maskVersion,       m_location, Clamp01(m_width),
+                          Clamp01(m_softness), m_rotation, color};
+    if (!m_band || !(bandKey == m_bandKey)) {
+        m_band = BandPicture(m_mask.get(), w, h, m_location, Clamp01(m_width), Clamp01(m_softness),
+                             m_rotation, color);
+        m_bandKey = bandKey;
+    }
+    b.AddTexture(m_band, rect, ColorRGBA::White(), Rect{0, 0, 1, 1});
 }
 
 } // namespace Engine

@@ -2,6 +2,9 @@
 // The shine effect ("Engine.ShineEffect"): a soft, slanted highlight band drawn over the graphic
 // on the same object, at a location from 0 (just before its left edge) to 1 (just past its right
 // edge). Over an image the band lights only the picture's own shape.
+//
+// The band is drawn as one picture of the graphic's size on screen: the shape's coverage (drawn
+// once per picture, size and fill) times the band's soft profile, rebuilt when the band moves.
 
 #include "engine/core/component.h"
 #include "engine/math/color.h"
@@ -52,11 +55,26 @@ private:
     ColorRGBA m_color{1, 1, 1, 0.6f};
     float m_rotation = 20;
 
-    // The white silhouette of the image's picture, rebuilt when the picture changes.
-    std::shared_ptr<const Sprite> m_silhouette;
-    const void* m_silhouetteSource = nullptr;
-    uint64_t m_silhouetteVersion = 0;
-    int m_silhouetteWidth = 0, m_silhouetteHeight = 0;
+    // The shape's coverage at the size on screen, and the band picture made from it.
+    struct MaskKey {
+        const void* sprite = nullptr;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+        int type = -1;
+        float fillAmount = 0;
+        bool operator==(const MaskKey&) const = default;
+    };
+    struct BandKey {
+        uint64_t mask = 0;
+        float location = 0, width = 0, softness = 0, rotation = 0;
+        ColorRGBA color;
+        bool operator==(const BandKey&) const = default;
+    };
+    MaskKey m_maskKey;
+    std::shared_ptr<const std::vector<uint8_t>> m_mask; // one coverage byte per pixel, top row first
+    uint64_t m_maskVersion = 0;
+    BandKey m_bandKey;
+    std::shared_ptr<const Texture> m_band;
 };
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 // graphic shows while it is on, and onValueChanged tells the new state.
 
 #include "engine/core/wired_event.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui_selectable.h"
 
 namespace Engine {

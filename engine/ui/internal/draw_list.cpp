@@ -91,45 +91,6 @@ bool Collapsed(const Placement& p) {
     return !p.plain && (p.sx == 0 || p.sy == 0 || !std::isfinite(p.sx) || !std::isfinite(p.sy));
 }
 
-void PaintShine(Painter& painter, const DrawCommand& c, const Rect& r) {
-    // Nested bands from the widest to the core build the soft edge in steps; each adds the
-    // same share, so the core reaches the colour's alpha and the edges fade towards nothing.
-    const ShineBand& band = c.shine;
-    const float bandWidth = r.width * band.width;
-    const float slant = std::abs(std::tan(band.angle * 0.01745329252f)) * r.height;
-    const float reach = bandWidth * 0.5f + slant * 0.5f + 1;
-    const float cx = r.x - reach + (r.width + 2 * reach) * band.location;
-    const Vec2 centre{cx, r.y + r.height * 0.5f};
-    const int steps = band.softness > 0 ? 8 : 1;
-    ColorRGBA layer = c.color;
-    layer.a = 1 - std::pow(1 - std::clamp(c.color.a, 0.0f, 0.999f), 1.0f / static_cast<float>(steps));
-    const float tall = r.height * 2 + r.width * 2;
-    for (int k = 0; k < steps; ++k) {
-        const float share = steps == 1 ? 1.0f : 1 - band.softness * static_cast<float>(k) / (steps - 1);
-        const float w = bandWidth * share;
-        if (w <= 0)
-            continue;
-        painter.PushTransform();
-        painter.Translate(centre);
-        painter.Rotate(-band.angle);
-        painter.PushClipRect({-w * 0.5f, -tall * 0.5f, w, tall});
-        // The clip is fixed once set; the picture is drawn square to the graphic again.
-        painter.Rotate(band.angle);
-        painter.Translate({-centre.x, -centre.y});
-        if (c.sprite) {
-            SpriteDrawOptions o = c.spriteOptions;
-            o.tint = layer;
-            painter.DrawSprite(*c.sprite, r, o);
-        } else {
-            painter.PushClipRect(r);
-            painter.FillRect(r, layer);
-            painter.PopClipRect();
-        }
-        painter.PopClipRect();
-        painter.PopTransform();
-    }
-}
-
 void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight) {
     const Placement p = PlacementOf(c, targetHeight);
     if (Collapsed(p))
@@ -181,15 +142,6 @@ void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight) {
         }
         break;
     }
-    case CommandKind::Shine: {
-        SpriteDrawOptions o = c.spriteOptions;
-        if (p.plain)
-            o.borderScale *= std::min(p.sx, p.sy);
-        DrawCommand scaled = c;
-        scaled.spriteOptions = o;
-        PaintShine(painter, scaled, r);
-        break;
-    }
     }
     if (pushed)
         painter.PopTransform();
@@ -203,9 +155,7 @@ bool DrawCommand::operator==(const DrawCommand& o) const {
            SameOptions(spriteOptions, o.spriteOptions) && texture == o.texture &&
            textureVersion == o.textureVersion && renderTexture == o.renderTexture &&
            renderTextureVersion == o.renderTextureVersion && uv == o.uv && text == o.text &&
-           polyline == o.polyline && polylineVersion == o.polylineVersion && SameStroke(stroke, o.stroke) &&
-           shine.location == o.shine.location && shine.width == o.shine.width &&
-           shine.softness == o.shine.softness && shine.angle == o.shine.angle;
+           polyline == o.polyline && polylineVersion == o.polylineVersion && SameStroke(stroke, o.stroke);
 }
 
 void DrawListBuilder::SetSource(const Object& source) {
@@ -320,16 +270,6 @@ void DrawListBuilder::AddPolyline(std::shared_ptr<const PolylineGeometry> geomet
     c.polylineVersion = version;
     c.stroke = style;
     Finish(c, box);
-}
-
-void DrawListBuilder::AddShine(std::shared_ptr<const Sprite> silhouette, Rect local, ColorRGBA color,
-                               const SpriteDrawOptions& options, const ShineBand& band) {
-    DrawCommand& c = Push(CommandKind::Shine, local, color);
-    c.sprite = std::move(silhouette);
-    c.spriteOptions = options;
-    c.spriteOptions.tint = ColorRGBA::White();
-    c.shine = band;
-    Finish(c, local);
 }
 
 void PaintCommands(Painter& painter, const std::vector<DrawCommand>& commands, const Rect* damage,

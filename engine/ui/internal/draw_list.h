@@ -52,15 +52,7 @@ struct PolylineGeometry {
     std::vector<std::vector<Vec2>> runs;
 };
 
-enum class CommandKind : uint8_t { FillRect, Sprite, Texture, RenderTexture, Text, Polyline, Shine };
-
-/// The highlight band of a shine effect over its graphic.
-struct ShineBand {
-    float location = 0; // 0..1 across the graphic
-    float width = 0.25f;
-    float softness = 0.5f;
-    float angle = 20; // degrees from vertical
-};
+enum class CommandKind : uint8_t { FillRect, Sprite, Texture, RenderTexture, Text, Polyline };
 
 struct DrawCommand {
     CommandKind kind = CommandKind::FillRect;
@@ -83,7 +75,6 @@ struct DrawCommand {
     std::shared_ptr<const PolylineGeometry> polyline;
     uint64_t polylineVersion = 0;
     StrokeStyle stroke;
-    ShineBand shine;
 
     bool operator==(const DrawCommand& o) const;
 };
@@ -117,9 +108,6 @@ public:
     /// A polyline's runs stroked with `style`.
     void AddPolyline(std::shared_ptr<const PolylineGeometry> geometry, uint64_t version,
                      const StrokeStyle& style, ColorRGBA color, float boundsMargin);
-    /// A shine band over `local`, shaped by `silhouette` when given (else by the rectangle).
-    void AddShine(std::shared_ptr<const Sprite> silhouette, Rect local, ColorRGBA color,
-                  const SpriteDrawOptions& options, const ShineBand& band);
 
 private:
     DrawCommand& Push(CommandKind kind, Rect local, ColorRGBA color);
