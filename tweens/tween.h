@@ -119,6 +119,13 @@ public:
         for (const auto& t : tweeners)
             Play(AsTween(t), forward);
     }
+    /// The same for a list that may be missing (null does nothing).
+    template <class List>
+    requires std::ranges::range<const List&>
+    static void Play(const List* tweeners, bool forward) {
+        if (tweeners)
+            Play(*tweeners, forward);
+    }
     /// Resets every present element of a list to the beginning, in order.
     template <class List>
     requires std::ranges::range<const List&>
@@ -126,6 +133,13 @@ public:
         for (const auto& t : tweeners)
             if (Tween* tween = AsTween(t))
                 tween->ResetToBeginning();
+    }
+    /// The same for a list that may be missing (null does nothing).
+    template <class List>
+    requires std::ranges::range<const List&>
+    static void ResetToBeginning(const List* tweeners) {
+        if (tweeners)
+            ResetToBeginning(*tweeners);
     }
 
     /// Finds (group 0 only) or adds a T on `target` and prepares it to play forward from the start

@@ -599,6 +599,14 @@ TEST_F(TweenTest, ClassLevelPlayAndResetSkipMissingTweens) {
     Tween::Play(handles, true);
     EXPECT_EQ(a->PlayingDirection(), Tween::Direction::Forward);
     Tween::Play(std::vector<Recorder*>{}, true);
+
+    // A missing list does nothing; a present one through a pointer works as the list itself.
+    const std::vector<Recorder*>* missing = nullptr;
+    Tween::Play(missing, false);
+    Tween::ResetToBeginning(missing);
+    a->samples.clear();
+    Tween::ResetToBeginning(&pointers);
+    EXPECT_EQ(a->samples, (Samples{S(0)}));
 }
 
 TEST_F(TweenTest, ResetCopiesTheCurrentValueOnlyBeforeTheStart) {
