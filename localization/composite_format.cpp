@@ -232,12 +232,12 @@ std::optional<std::string> CompositeFormat(std::string_view format, std::span<co
                 width = -width;
             skipSpaces();
         }
-        std::string_view spec;
+        std::string_view subformat;
         if (i < n && format[i] == ':') {
             const std::size_t from = ++i;
             while (i < n && format[i] != '}' && format[i] != '{')
                 ++i;
-            spec = format.substr(from, i - from);
+            subformat = format.substr(from, i - from);
         }
         if (i >= n || format[i] != '}')
             return fail("an unclosed placeholder");
@@ -246,8 +246,8 @@ std::optional<std::string> CompositeFormat(std::string_view format, std::span<co
             return fail("placeholder {" + std::to_string(index) + "} has no argument (" +
                         std::to_string(arguments.size()) + " given)");
         const std::size_t start = out.size();
-        if (!arguments[static_cast<std::size_t>(index)].AppendTo(out, spec))
-            return fail("format \"" + std::string(spec) + "\" does not suit argument " +
+        if (!arguments[static_cast<std::size_t>(index)].AppendTo(out, subformat))
+            return fail("format \"" + std::string(subformat) + "\" does not suit argument " +
                         std::to_string(index));
         const auto written = static_cast<std::int64_t>(CodePointCount(out, start));
         const std::int64_t pad = (width < 0 ? -width : width) - written;
