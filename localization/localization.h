@@ -51,7 +51,7 @@ public:
 
     /// The text of `key` in the selected language, falling back to the cascading language, the first
     /// column, the single-language table and the key itself; "{c}" becomes ",". None when no table
-    /// is loaded (logged).
+    /// is loaded (logged), or when a merged-in key has no text in any of those columns.
     static std::optional<std::string> Get(std::string_view key);
     /// Same as Get.
     static std::optional<std::string> Localize(std::string_view key);

@@ -446,6 +446,15 @@ TEST_F(LocalizationTest, MergeLoadsAddKeysAndLanguages) {
     }
 }
 
+TEST_F(LocalizationTest, AMergedKeyWithoutATextInItsFallbackColumnsGivesNone) {
+    L::language("IT");
+    ASSERT_TRUE(L::LoadCSV(AsBytes(kBase)));
+    ASSERT_TRUE(L::LoadCSV(AsBytes("KEY,French\nNEW,Nouveau\n"), true));
+    EXPECT_EQ(L::Get("NEW"), std::nullopt) << "IT, the cascading English and column 0 are all absent";
+    L::language("French");
+    EXPECT_EQ(L::Get("NEW"), "Nouveau");
+}
+
 TEST_F(LocalizationTest, AMergeIntoNothingIsAFreshLoad) {
     EXPECT_TRUE(L::LoadCSV(AsBytes("KEY,IT\nA,a\n"), true));
     EXPECT_EQ(L::knownLanguages(), std::vector<std::string>{"IT"});
