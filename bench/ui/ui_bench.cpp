@@ -150,6 +150,7 @@ void BM_Renderer_FullFrame(benchmark::State& state) {
         const RenderTexture& f = r.RenderFrame();
         benchmark::DoNotOptimize(&f);
     }
+    state.counters["commands"] = static_cast<double>(r.stats().commands);
     r.SetAlwaysRedraw(false);
 }
 BENCHMARK(BM_Renderer_FullFrame)->Unit(benchmark::kMillisecond);
