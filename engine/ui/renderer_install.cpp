@@ -19,6 +19,9 @@ void InstallRenderer(Host& host) {
     if (auto* desktop = dynamic_cast<DesktopDisplay*>(&Platform::Display()))
         desktop->SetWindowSize(host.options().width, host.options().height);
     Runtime& runtime = host.runtime();
+    // Scripts' screenshots (and anything else that asks the host for a picture) come from here.
+    host.SetScreenshotter(
+        [&renderer](const std::filesystem::path& file) { return renderer.SaveScreenshot(file); });
     if (!host.options().headless) {
         runtime.AddHook(FramePhase::Render, [&renderer] { renderer.RenderFrame(); });
         host.SetPresenter([&renderer](DesktopWindow& window) {
