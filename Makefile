@@ -6,7 +6,7 @@ ASAN_BUILD ?= build/asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: deps build run test test-plain test-asan bench format clean
+.PHONY: deps build run test test-plain test-asan test-fuzz bench format clean
 
 deps:
 	bash scripts/install-deps
@@ -18,8 +18,12 @@ build: deps
 run: build
 	bash scripts/run $(BUILD)/app/orvale-play $(ARGS)
 
-# The sanitizer run comes first so the output ends with the plain run's CTest summary.
-test: deps test-asan test-plain
+# The sanitizer run and a short fuzzing of the CSV reader come first, so the output ends with the
+# plain run's CTest summary.
+test: deps test-asan test-fuzz test-plain
+
+test-fuzz:
+	bash fuzz/run.sh 20
 
 test-plain:
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALE_WERROR=ON

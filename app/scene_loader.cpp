@@ -36,7 +36,8 @@ Engine::Routine SceneLoader::LoadRoutine() {
     // The wait is always made, so even with no delay the load starts in a later frame.
     co_await Engine::WaitForSeconds(delay);
     auto operation = Engine::Runtime::Current().LoadSceneAsync(sceneName, mode);
-    co_await Engine::WaitUntil([operation] { return operation->isDone; });
+    Engine::WaitUntil loaded([operation] { return operation->isDone; });
+    co_await loaded;
     if (onSceneLoaded.GetPersistentEventCount() + onSceneLoaded.GetRuntimeListenerCount() > 0)
         onSceneLoaded.Invoke(Engine::Runtime::Current().GetSceneByName(sceneName));
 }

@@ -14,6 +14,11 @@
 // Starting a routine runs its body at once, up to its first wait. A routine stops when its
 // owner's object is deactivated, when the owner is destroyed, or when stopped; disabling the
 // owner component alone does not stop it.
+//
+// NOTE: g++ 12 destroys the temporaries of a co_await expression a second time when a routine
+// is stopped while it waits there. The timed waits hold only numbers, so they may be temporaries;
+// a condition and a routine handle hold more, so they are awaited by name only — their
+// temporary forms do not compile: `WaitUntil w(cond); co_await w;` and `co_await handle;`.
 
 #include <coroutine>
 #include <cstdint>
@@ -32,7 +37,7 @@ public:
         RoutineWait wait = RoutineWait::None;
         double resumeAt = 0;
         uint64_t frame = 0;
-        std::function<bool()> condition;
+        std::unique_ptr<std::function<bool()>> condition;
         std::weak_ptr<RoutineState> awaited;
 
         Routine get_return_object() {
@@ -72,12 +77,18 @@ public:
     bool IsRunning() const;
     const std::weak_ptr<RoutineState>& state() const { return m_state; }
 
-    bool await_ready() const { return !IsRunning(); }
-    void await_suspend(Routine::Handle h) const {
-        h.promise().wait = RoutineWait::Routine;
-        h.promise().awaited = m_state;
-    }
-    void await_resume() const {}
+    /// Waits for the routine's end; only a named handle can be awaited (see the note above).
+    struct Awaiter {
+        const RoutineHandle* handle;
+        bool await_ready() const { return !handle->IsRunning(); }
+        void await_suspend(Routine::Handle h) const {
+            h.promise().wait = RoutineWait::Routine;
+            h.promise().awaited = handle->m_state;
+        }
+        void await_resume() const {}
+    };
+    Awaiter operator co_await() const& { return Awaiter{this}; }
+    void operator co_await() const&& = delete;
 
 private:
     std::weak_ptr<RoutineState> m_state;
@@ -123,17 +134,27 @@ struct NextFrame {
     void await_resume() const {}
 };
 
-/// Waits until `condition` holds; it is checked once per frame, from the next frame on.
+/// Waits until `condition` holds; it is checked once per frame, from the next frame on. Name it
+/// and await the name (see the note above):
+///
+///   WaitUntil loaded([op] { return op->isDone; });
+///   co_await loaded;
 struct WaitUntil {
     std::function<bool()> condition;
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-    bool await_ready() const { return false; }
-    void await_suspend(Routine::Handle h) {
-        h.promise().wait = RoutineWait::Until;
-        h.promise().frame = detail::FrameNow();
-        h.promise().condition = std::move(condition);
-    }
-    void await_resume() const {}
+
+    struct Awaiter {
+        const WaitUntil* wait;
+        bool await_ready() const { return false; }
+        void await_suspend(Routine::Handle h) const {
+            h.promise().wait = RoutineWait::Until;
+            h.promise().frame = detail::FrameNow();
+            h.promise().condition = std::make_unique<std::function<bool()>>(wait->condition);
+        }
+        void await_resume() const {}
+    };
+    Awaiter operator co_await() const& { return Awaiter{this}; }
+    void operator co_await() const&& = delete;
 };
 
 } // namespace Engine

@@ -664,7 +664,11 @@ void Runtime::RunRoutines() {
             due = m_frame > p.frame;
             break;
         case RoutineWait::Until:
-            due = m_frame > p.frame && (!p.condition || p.condition());
+            // Counted as running while its condition runs: a condition that stops the routine
+            // must not free itself.
+            s->running = true;
+            due = m_frame > p.frame && (!p.condition || (*p.condition)());
+            s->running = false;
             break;
         case RoutineWait::Routine: {
             auto awaited = p.awaited.lock();
@@ -673,10 +677,20 @@ void Runtime::RunRoutines() {
         }
         }
         // The condition above may have stopped this routine.
-        if (!due || s->finished)
+        if (s->finished) {
+            if (s->handle) {
+                s->handle.destroy();
+                s->handle = {};
+                if (Component* c = s->owner.Get())
+                    --c->m_routineCount;
+            }
+            anyFinished = true;
+            continue;
+        }
+        if (!due)
             continue;
         p.wait = RoutineWait::None;
-        p.condition = nullptr;
+        p.condition.reset();
         ResumeRoutine(*s);
         anyFinished |= s->finished;
     }

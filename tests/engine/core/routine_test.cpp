@@ -30,7 +30,8 @@ protected:
         }
     }
     Routine WaitsUntil(bool* flag) {
-        co_await WaitUntil([flag] { return *flag; });
+        WaitUntil raised([flag] { return *flag; });
+        co_await raised;
         Mark("until");
     }
     Routine WaitsFor(RoutineHandle other) {
@@ -122,6 +123,39 @@ TEST_F(RoutineTest, ARoutineCanStopItselfAndStartOnInactiveIsRefused) {
     RoutineHandle h = owner->StartRoutine(WaitsFrames(1));
     EXPECT_FALSE(h.IsRunning());
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, "inactive"), 1);
+}
+
+TEST_F(RoutineTest, StoppingAWaitReleasesWhatItsConditionHoldsExactlyOnce) {
+    struct Holder {
+        static Routine Holds(std::shared_ptr<int> token) {
+            WaitUntil never([token] { return false; });
+            co_await never;
+        }
+    };
+    auto token = std::make_shared<int>(1);
+    owner->StartRoutine(Holder::Holds(token));
+    Step(2);
+    EXPECT_GT(token.use_count(), 1);
+    owner->StopAllRoutines();
+    EXPECT_EQ(token.use_count(), 1);
+}
+
+TEST_F(RoutineTest, AConditionMayStopItsOwnRoutine) {
+    struct Self {
+        static Routine StopsWhileChecked(Probe* p, int* after) {
+            WaitUntil stopping([p] {
+                p->StopAllRoutines();
+                return true;
+            });
+            co_await stopping;
+            ++*after;
+        }
+    };
+    int after = 0;
+    owner->StartRoutine(Self::StopsWhileChecked(owner, &after));
+    Step(3);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(runtime->routineCount(), 0u);
 }
 
 } // namespace
