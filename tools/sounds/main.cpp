@@ -6,12 +6,72 @@
 
 #include <sndfile.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The library gives each Ogg stream a random serial number; a fixed one makes the file the same
+// bytes on every run, so regenerating the sounds changes nothing that is committed.
+constexpr uint32_t kOggSerial = 0x4F52564C;
+
+uint32_t OggCrc(const uint8_t* data, size_t size) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xFF];
+    return crc;
+}
+
+/// Rewrites the serial number of every page of an Ogg file and the pages' checksums with it.
+bool FixOggSerial(const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t at = 0;
+    while (at + 27 <= bytes.size()) {
+        uint8_t* page = bytes.data() + at;
+        if (page[0] != 'O' || page[1] != 'g' || page[2] != 'g' || page[3] != 'S')
+            return false;
+        const size_t segments = page[26];
+        if (at + 27 + segments > bytes.size())
+            return false;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += page[27 + i];
+        const size_t length = 27 + segments + body;
+        if (at + length > bytes.size())
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            page[14 + i] = static_cast<uint8_t>(kOggSerial >> (8 * i));
+            page[22 + i] = 0;
+        }
+        const uint32_t crc = OggCrc(page, length);
+        for (int i = 0; i < 4; ++i)
+            page[22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        at += length;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return at == bytes.size() && static_cast<bool>(out);
+}
 
 bool Write(const std::filesystem::path& path, const Sounds::Sound& sound) {
     SF_INFO info{};
@@ -40,6 +100,8 @@ bool Write(const std::filesystem::path& path, const Sounds::Sound& sound) {
         ok = sf_writef_short(file, pcm.data(), frames) == frames;
     }
     sf_close(file);
+    if (ok && sound.container == Sounds::Container::OggVorbis)
+        ok = FixOggSerial(path);
     if (!ok)
         std::fprintf(stderr, "orvale-sounds: writing %s failed\n", path.string().c_str());
     return ok;
