@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Builds more_figures.json: figures of our own beside the nine in figures.json, in the same format.
+
+Each design lists the seven pieces as exact polygons (numbers a + b*sqrt(2), a and b rational), in the
+frame of figures.json: x right, y up, angles counter-clockwise in degrees. verify_figures.py checks the
+output the same way it checks figures.json.
+Usage: python3 make_more_figures.py   (writes more_figures.json next to this file)
+"""
+import json, os
+from fractions import Fraction as F
+
+
+class Q2:
+    """a + b*sqrt(2), a and b rational."""
+    __slots__ = ('a', 'b')
+    def __init__(s, a=0, b=0): s.a = F(a); s.b = F(b)
+    @staticmethod
+    def c(x): return x if isinstance(x, Q2) else Q2(x)
+    def __add__(s, o): o = Q2.c(o); return Q2(s.a + o.a, s.b + o.b)
+    __radd__ = __add__
+    def __sub__(s, o): o = Q2.c(o); return Q2(s.a - o.a, s.b - o.b)
+    def __rsub__(s, o): return Q2.c(o) - s
+    def __neg__(s): return Q2(-s.a, -s.b)
+    def __mul__(s, o): o = Q2.c(o); return Q2(s.a*o.a + 2*s.b*o.b, s.a*o.b + s.b*o.a)
+    __rmul__ = __mul__
+    def __truediv__(s, o):
+        o = Q2.c(o); n = o.a*o.a - 2*o.b*o.b
+        return s * Q2(o.a/n, -o.b/n)
+    def sign(s):
+        a, b = s.a, s.b
+        if a >= 0 and b >= 0: return 0 if a == 0 and b == 0 else 1
+        if a <= 0 and b <= 0: return -1
+        if a > 0: return 1 if a*a > 2*b*b else -1
+        return 1 if 2*b*b > a*a else -1
+    def __eq__(s, o): o = Q2.c(o); return s.a == o.a and s.b == o.b
+    def __hash__(s): return hash((s.a, s.b))
+    def __float__(s): return float(s.a) + float(s.b) * 2 ** 0.5
+
+
+r = Q2(0, 1)
+H = Q2(0, F(1, 2))
+def P(x, y): return (Q2.c(x), Q2.c(y))
+def rot(p, k):
+    c, s = [(1, 0), (H, H), (0, 1), (-H, H), (-1, 0), (-H, -H), (0, -1), (H, -H)][k % 8]
+    c, s = Q2.c(c), Q2.c(s)
+    return (c*p[0] - s*p[1], s*p[0] + c*p[1])
+
+CANON = {
+    'large':         [P(0, 0), P(2*r, 0), P(0, 2*r)],
+    'medium':        [P(0, 0), P(2, 0), P(0, 2)],
+    'small':         [P(0, 0), P(r, 0), P(0, r)],
+    'square':        [P(0, 0), P(r, 0), P(r, r), P(0, r)],
+    'parallelogram': [P(0, 0), P(2, 0), P(1, 1), P(-1, 1)],
+}
+CANON_MIRRORED = [P(0, 0), P(2, 0), P(3, 1), P(1, 1)]
+SYMMETRY = {'large': 360, 'medium': 360, 'small': 360, 'square': 90, 'parallelogram': 180}
+AREA = {'large': 4, 'medium': 2, 'small': 1, 'square': 2, 'parallelogram': 2}
+COUNT = {'large': 2, 'medium': 1, 'small': 2, 'square': 1, 'parallelogram': 1}
+
+def centroid(poly):
+    return (sum((p[0] for p in poly), Q2()) / len(poly), sum((p[1] for p in poly), Q2()) / len(poly))
+def area2(poly):
+    n = len(poly)
+    return sum((poly[i][0]*poly[(i+1) % n][1] - poly[(i+1) % n][0]*poly[i][1] for i in range(n)), Q2())
+def ccw(poly): return list(poly) if area2(poly).sign() > 0 else list(reversed(poly))
+
+def identify(poly):
+    """kind, mirrored, rotation (multiple of 45 in [0, symmetry)), centroid, vertices in canonical order."""
+    poly = ccw(poly)
+    for kind, cv0 in CANON.items():
+        for mirrored in ([False, True] if kind == 'parallelogram' else [False]):
+            cv = CANON_MIRRORED if mirrored else cv0
+            if len(cv) != len(poly): continue
+            c0 = centroid(cv); c1 = centroid(poly)
+            for k in range(8):
+                if k * 45 >= SYMMETRY[kind]: break
+                placed = [(c1[0] + q[0], c1[1] + q[1]) for q in (rot((v[0]-c0[0], v[1]-c0[1]), k) for v in cv)]
+                for sh in range(len(poly)):
+                    if poly[sh:] + poly[:sh] == placed:
+                        return {'kind': kind, 'mirrored': mirrored, 'rotation': k * 45, 'position': c1,
+                                'vertices': placed}
+    raise ValueError('polygon is not a tangram piece: %r' % [(float(x), float(y)) for x, y in poly])
+
+# ---------------------------------------------------------------- designs
+# An arrow pointing up: the head is the two large triangles, the shaft a square, a small triangle,
+# the parallelogram and the other small triangle stacked in a column as wide as the square, the
+# fletching the medium triangle pointing down.
+h = r / 2
+ARROW = [
+    [P(-2*r, 0), P(0, 0), P(0, 2*r)], [P(0, 0), P(2*r, 0), P(0, 2*r)],     # head
+    [P(-h, -r), P(h, -r), P(h, 0), P(-h, 0)],                              # shaft: square
+    [P(h, -r), P(-h, -r), P(h, -2*r)],                                     # shaft: small triangle
+    [P(h, -3*r), P(h, -2*r), P(-h, -r), P(-h, -2*r)],                      # shaft: parallelogram
+    [P(-h, -2*r), P(h, -3*r), P(-h, -3*r)],                                # shaft: small triangle
+    [P(-r, -3*r), P(r, -3*r), P(0, -4*r)],                                 # fletching: medium
+]
+
+FIGURES = [('arrow', ARROW)]
+
+# ---------------------------------------------------------------- output
+def num(q): return round(float(q), 9) + 0.0
+def ex(q): return [str(q.a), str(q.b)]
+
+def build():
+    out = []
+    for name, polys in FIGURES:
+        minx = min((v[0] for p in polys for v in p), key=float)
+        miny = min((v[1] for p in polys for v in p), key=float)
+        pieces = []
+        for poly in polys:
+            pc = identify([(v[0] - minx, v[1] - miny) for v in poly])
+            pieces.append({
+                'kind': pc['kind'], 'rotation': pc['rotation'], 'mirrored': pc['mirrored'],
+                'position': [num(pc['position'][0]), num(pc['position'][1])],
+                'vertices': [[num(x), num(y)] for x, y in pc['vertices']],
+                'exact': {'position': [ex(pc['position'][0]), ex(pc['position'][1])],
+                          'vertices': [[ex(x), ex(y)] for x, y in pc['vertices']]},
+            })
+        order = list(COUNT)
+        pieces.sort(key=lambda p: order.index(p['kind']))
+        maxx = max(float(v[0]) for p in polys for v in p) - float(minx)
+        maxy = max(float(v[1]) for p in polys for v in p) - float(miny)
+        out.append({'name': name, 'size': [round(maxx, 9), round(maxy, 9)], 'pieces': pieces})
+    doc = {
+        'format': 'tangram-figures/1',
+        'description': 'Figures of our own, made of the seven tangram pieces cut from a square of side 4. Frame: '
+                       'x right, y up, rotation counter-clockwise in degrees. Each figure is moved so that its '
+                       'bounding box starts at (0, 0).',
+        'placement': 'vertices[i] = position + R(rotation) * (canonical[i] - centroid(canonical)); position is the '
+                     'centroid (mean of the vertices). The mirrored parallelogram uses canonicalMirrored.',
+        'exact': 'each exact coordinate [a, b] means a + b*sqrt(2), a and b rational numbers written as strings',
+        'pieceKinds': {k: {'count': COUNT[k], 'area': AREA[k], 'rotationalSymmetry': SYMMETRY[k],
+                           'canonical': [[num(x), num(y)] for x, y in CANON[k]],
+                           'canonicalExact': [[ex(x), ex(y)] for x, y in CANON[k]]} for k in CANON},
+        'figures': out,
+    }
+    doc['pieceKinds']['parallelogram']['canonicalMirrored'] = [[num(x), num(y)] for x, y in CANON_MIRRORED]
+    doc['pieceKinds']['parallelogram']['canonicalMirroredExact'] = [[ex(x), ex(y)] for x, y in CANON_MIRRORED]
+    return doc
+
+def dumps(v, ind=0):
+    """JSON with objects indented and arrays on one line."""
+    if isinstance(v, dict):
+        pad = '  ' * (ind + 1)
+        return '{\n' + ',\n'.join(pad + json.dumps(k) + ': ' + dumps(x, ind + 1) for k, x in v.items()) + '\n' + '  ' * ind + '}'
+    if isinstance(v, list) and any(isinstance(x, dict) for x in v):
+        pad = '  ' * (ind + 1)
+        return '[\n' + ',\n'.join(pad + dumps(x, ind + 1) for x in v) + '\n' + '  ' * ind + ']'
+    return json.dumps(v, separators=(', ', ': '))
+
+if __name__ == '__main__':
+    here = os.path.dirname(os.path.abspath(__file__))
+    doc = build()
+    with open(os.path.join(here, 'more_figures.json'), 'w') as f:
+        f.write(dumps(doc) + '\n')
+    print('wrote %d figures' % len(doc['figures']))

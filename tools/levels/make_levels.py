@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Writes the tangram levels from the figure data: one level template per figure, the pieces' and
+slots' pictures and each level's finished shape.
+
+  python3 tools/levels/make_levels.py          rewrites the files below
+  python3 tools/levels/make_levels.py --check  exits 1 when a file below differs from what it would write
+
+Reads   tests/tangram/figures/figures.json and more_figures.json (exact piece placements)
+Writes  assets/Resources/Levels/LevelNN.json          level templates
+        assets/sprites/tangram/pieces/*.svg            piece, slot and filled-slot pictures
+        assets/sprites/tangram/shapes/levelNN.svg      finished shapes (send screen, end of a level)
+
+A level's frame is its root rectangle, which covers the play screen (1280 x 800 canvas units) with
+its origin in the middle, x right, y up. Figure units are scaled so the figure fits 430 units; the
+figure sits in the middle, the loose pieces stand in two columns left and right of it, turned.
+Pieces only turn, never flip: a figure with the mirrored parallelogram gets a mirrored piece (its
+own id) and a niche for it.
+"""
+import json, math, os, sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+FIGURES = os.path.join(ROOT, 'tests', 'tangram', 'figures')
+OUT_LEVELS = os.path.join(ROOT, 'assets', 'Resources', 'Levels')
+OUT_PIECES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'pieces')
+OUT_SHAPES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'shapes')
+
+# Easy to harder: the convex figures first, then the well-known ones.
+ORDER = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
+
+# Piece ids: a piece fits every niche of its id. The mirrored parallelogram cannot be turned into
+# the plain one, so it is a kind of its own.
+IDS = {'large': 1, 'medium': 2, 'small': 3, 'square': 4, 'parallelogram': 5, 'parallelogram_mirrored': 6}
+SYMMETRY = {'large': 360, 'medium': 360, 'small': 360, 'square': 90, 'parallelogram': 180,
+            'parallelogram_mirrored': 180}
+# One bright colour per piece, the two large and the two small triangles told apart as well.
+COLOURS = [('red', '#EF476F', '#B52E52'), ('blue', '#3A86FF', '#2462C4'), ('green', '#06D6A0', '#04A078'),
+           ('yellow', '#FFD23F', '#D9A800'), ('purple', '#9B5DE5', '#7138B8'), ('orange', '#FF8C42', '#D0651E'),
+           ('teal', '#00BBF9', '#0089B8')]
+# The finished shape: one colour per level, with a dark outline.
+SHAPE_COLOURS = ['#FF8C42', '#3A86FF', '#06D6A0', '#EF476F', '#9B5DE5', '#00BBF9', '#FFB703', '#F15BB5',
+                 '#8AC926', '#FF595E']
+OUTLINE = '#3D405B'
+FIT = 430.0           # the figure's larger side, in canvas units, at most
+MAX_UNIT = 64.0       # canvas units per figure unit, at most
+FIGURE_CENTRE = (0.0, -10.0)
+PAD = 0.08            # figure units around a picture, so its outline is not cut
+# Where the loose pieces stand (canvas units from the middle), by the piece's place in the figure's list:
+# large, large, medium, small, small, square, parallelogram.
+SCATTER = [(-470, 165), (470, 175), (-470, -185), (-300, 0), (300, -110), (300, 40), (470, -200)]
+# How far each loose piece is turned from its niche (degrees); shifted per level so no two levels
+# start alike, and never near a turn that already fits (each is 20 or more away from every
+# multiple of the symmetry).
+TURNS = [35, -60, 70, 125, -25, 50, 110, -110, 65, -45]
+
+
+def dumps(v, ind=0):
+    """JSON with records indented and lists of plain values on one line."""
+    pad = ' ' * (ind + 1)
+    if isinstance(v, dict):
+        return '{\n' + ',\n'.join(pad + json.dumps(k) + ': ' + dumps(x, ind + 1) for k, x in v.items()) + '\n' + ' ' * ind + '}'
+    if isinstance(v, list) and any(isinstance(x, (dict, list)) for x in v) and not all(
+            isinstance(x, list) and not any(isinstance(y, (dict, list)) for y in x) for x in v):
+        return '[\n' + ',\n'.join(pad + dumps(x, ind + 1) for x in v) + '\n' + ' ' * ind + ']'
+    return json.dumps(v, ensure_ascii=False, separators=(', ', ': '))
+
+
+def check_turns():
+    # A loose piece must not start on a turn that already fits its niche (the tolerance is 10).
+    for turn in TURNS:
+        for step in (90, 180, 360):
+            off = turn % step
+            assert min(off, step - off) >= 20, (turn, step)
+
+
+def canonical(kinds, kind, mirrored):
+    k = kinds[kind]
+    return k['canonicalMirrored'] if mirrored else k['canonical']
+
+
+def centroid(pts):
+    return (sum(p[0] for p in pts) / len(pts), sum(p[1] for p in pts) / len(pts))
+
+
+def radius(pts):
+    c = centroid(pts)
+    return max(math.hypot(p[0] - c[0], p[1] - c[1]) for p in pts) + PAD
+
+
+def fmt(v):
+    v = round(v, 3)
+    return ('%d' % v) if v == int(v) else ('%.3f' % v).rstrip('0')
+
+
+def svg_polygon_doc(pts, size_px, fill, stroke, stroke_w, dash=None, extra=''):
+    """A square picture of one shape, centred on its centroid (y up in `pts`, down in SVG)."""
+    c = centroid(pts)
+    R = radius(pts)
+    path = ' '.join('%s,%s' % (fmt(x - c[0]), fmt(c[1] - y)) for x, y in pts)
+    dash_attr = ' stroke-dasharray="%s"' % dash if dash else ''
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s %s %s %s">\n'
+            '  <polygon points="%s" fill="%s" stroke="%s" stroke-width="%s" stroke-linejoin="round"%s/>\n%s'
+            '</svg>\n' % (size_px, size_px, fmt(-R), fmt(-R), fmt(2 * R), fmt(2 * R), path, fill, stroke,
+                          fmt(stroke_w), dash_attr, extra))
+
+
+CHECK = '--check' in sys.argv[1:]
+STALE = []
+
+
+def write(path, text):
+    if CHECK:
+        try:
+            with open(path) as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            STALE.append(os.path.relpath(path, ROOT))
+        return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w') as f:
+        f.write(text)
+
+
+def piece_art(kinds):
+    """The pictures of every piece kind: coloured pieces, dashed slots and filled slots."""
+    shapes = {'large': canonical(kinds, 'large', False), 'medium': canonical(kinds, 'medium', False),
+              'small': canonical(kinds, 'small', False), 'square': canonical(kinds, 'square', False),
+              'parallelogram': canonical(kinds, 'parallelogram', False),
+              'parallelogram_mirrored': canonical(kinds, 'parallelogram', True)}
+    # Which colour each piece of the figure list wears (large, large, medium, small, small, square, parallelogram).
+    for (name, fill, dark), kind in zip(COLOURS, ['large', 'large', 'medium', 'small', 'small', 'square', None]):
+        if kind:
+            write(os.path.join(OUT_PIECES, '%s_%s.svg' % (kind, name)),
+                  svg_polygon_doc(shapes[kind], 256, fill, dark, 0.07))
+    name, fill, dark = COLOURS[6]
+    for kind in ('parallelogram', 'parallelogram_mirrored'):
+        write(os.path.join(OUT_PIECES, '%s_%s.svg' % (kind, name)), svg_polygon_doc(shapes[kind], 256, fill, dark, 0.07))
+    for kind, pts in shapes.items():
+        write(os.path.join(OUT_PIECES, 'slot_%s.svg' % kind),
+              svg_polygon_doc(pts, 256, '#FFFFFF', OUTLINE, 0.05, dash='0.16 0.1', extra='') .replace(
+                  'fill="#FFFFFF"', 'fill="#FFFFFF" fill-opacity="0.55"'))
+        write(os.path.join(OUT_PIECES, 'filled_%s.svg' % kind), svg_polygon_doc(pts, 256, '#FFF6D5', '#FFFFFF', 0.09))
+    return shapes
+
+
+def piece_sprite(kind, slot):
+    if kind.startswith('parallelogram'):
+        return 'sprites/tangram/pieces/%s_teal.svg' % kind
+    return 'sprites/tangram/pieces/%s_%s.svg' % (kind, COLOURS[slot][0])
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=(0.5, 0.5), pos=(0, 0), size=(0, 0)):
+    return {'type': 'Engine.UIRect', 'fields': {
+        'anchorMin': list(anchor_min), 'anchorMax': list(anchor_max), 'pivot': [0.5, 0.5],
+        'anchoredPosition': [round(pos[0], 3), round(pos[1], 3)], 'sizeDelta': [round(size[0], 3), round(size[1], 3)]}}
+
+
+STRETCH = dict(anchor_min=(0, 0), anchor_max=(1, 1))
+
+
+def norm(a):
+    a %= 360
+    return a + 0.0
+
+
+def level(index, fig, kinds):
+    number = index + 1
+    name = 'Level%02d' % number
+    w, h = fig['size']
+    unit = min(MAX_UNIT, math.floor(FIT / max(w, h)))
+    fx, fy = FIGURE_CENTRE
+
+    def place(p):
+        return (fx + (p[0] - w / 2) * unit, fy + (p[1] - h / 2) * unit)
+
+    niches, tans = [], []
+    for i, p in enumerate(fig['pieces']):
+        kind = 'parallelogram_mirrored' if p['kind'] == 'parallelogram' and p['mirrored'] else p['kind']
+        pts = canonical(kinds, p['kind'], p['mirrored'])
+        side = 2 * radius(pts) * unit
+        at = place(p['position'])
+        angle = p['rotation']
+        piece_id = IDS[kind]
+        niche_name = 'Niche%d' % (i + 1)
+        niches.append({
+            'name': niche_name,
+            'transform': {'rotation': [0, 0, angle]},
+            'components': [
+                rect(pos=at, size=(side, side)),
+                {'type': 'Engine.UIImage', 'fields': {'sprite': 'sprites/tangram/pieces/slot_%s.svg' % kind,
+                                                      'raycastTarget': False}},
+                {'type': 'TanNiche', 'fields': {'pieceId': piece_id,
+                                                'image': '%s/Niches/%s/Filled#Engine.UIImage' % (name, niche_name)}}],
+            'children': [{'name': 'Filled', 'active': False, 'components': [
+                rect(**STRETCH),
+                {'type': 'Engine.UIImage', 'fields': {'sprite': 'sprites/tangram/pieces/filled_%s.svg' % kind,
+                                                      'raycastTarget': False}}]}]})
+        c = centroid(pts)
+        collider = [[round((x - c[0]) * unit, 3), round((y - c[1]) * unit, 3)] for x, y in pts]
+        turn = TURNS[(i + index * 3) % len(TURNS)]
+        start = norm(angle + turn)
+        sx, sy = SCATTER[i]
+        tans.append({
+            'name': 'Tan%d' % (i + 1),
+            'transform': {'rotation': [0, 0, start]},
+            'components': [
+                rect(pos=(sx, sy), size=(side, side)),
+                {'type': 'Engine.UIImage', 'fields': {'sprite': piece_sprite(kind, i), 'raycastTarget': True}},
+                {'type': 'Engine.ColliderPolygon', 'fields': {'points': collider}},
+                {'type': 'Engine.Selectable', 'fields': {
+                    'onSelected': [{'target': '%s#TangramLevelController' % name, 'operation': 'OnTanSelected'}],
+                    'onDeselected': [{'target': '%s#TangramLevelController' % name, 'operation': 'OnTanDeselected'}]}},
+                {'type': 'Tan', 'fields': {'pieceId': piece_id, 'rotationalSymmetry': SYMMETRY[kind]}},
+                {'type': 'Tweens.TweenPosition', 'enabled': False,
+                 'fields': {'duration': 0.25, 'method': 2, 'ignoreTimeScale': False}},
+                {'type': 'Tweens.TweenRotation', 'enabled': False,
+                 'fields': {'duration': 0.25, 'method': 2, 'ignoreTimeScale': False}},
+                {'type': 'Tweens.TweenAlpha', 'enabled': False,
+                 'fields': {'from': 0.55, 'to': 1, 'duration': 0.35, 'ignoreTimeScale': False}}]})
+
+    shape_w, shape_h = (w + 2 * PAD) * unit, (h + 2 * PAD) * unit
+    outline = {'name': 'Outline', 'components': [
+        rect(pos=FIGURE_CENTRE, size=(shape_w, shape_h)),
+        {'type': 'Engine.UIImage', 'fields': {'sprite': 'sprites/tangram/shapes/level%02d.svg' % number,
+                                              'color': '#FFFFFF00', 'raycastTarget': False}},
+        {'type': 'Tweens.TweenAlpha', 'enabled': False,
+         'fields': {'from': 0, 'to': 1, 'duration': 0.8, 'delay': 0.2, 'ignoreTimeScale': False}}]}
+    root = {'object': {
+        'name': name,
+        'components': [
+            rect(**STRETCH),
+            {'type': 'TangramLevelController', 'enabled': False, 'fields': {
+                'tansObject': '%s/Tans' % name, 'nichesObject': '%s/Niches' % name, 'piecesObject': '%s/Tans' % name,
+                'endLineTweenAlpha': '%s/Outline#Tweens.TweenAlpha' % name,
+                'Signal': 'sounds/signals/level%02d.wav' % number,
+                'Sprite': 'sprites/tangram/shapes/level%02d.svg' % number}}],
+        'children': [
+            {'name': 'Niches', 'components': [rect(**STRETCH)], 'children': niches},
+            outline,
+            {'name': 'Tans', 'components': [rect(**STRETCH)], 'children': tans}]}}
+    write(os.path.join(OUT_LEVELS, name + '.json'), dumps(root) + '\n')
+    shape(number, fig, kinds, SHAPE_COLOURS[index % len(SHAPE_COLOURS)])
+
+
+def shape(number, fig, kinds, colour):
+    """The finished figure in one colour with a dark outline: every piece stroked thick first, then
+    filled over with a thin stroke of its own colour that hides the seams."""
+    w, h = fig['size']
+    scale = 300.0 / max(w, h)
+    width, height = (w + 2 * PAD) * scale, (h + 2 * PAD) * scale
+    polys = [' '.join('%s,%s' % (fmt(x), fmt(h - y)) for x, y in p['vertices']) for p in fig['pieces']]
+    body = ''.join('  <polygon points="%s" fill="%s" stroke="%s" stroke-width="0.16" stroke-linejoin="round"/>\n'
+                   % (pts, OUTLINE, OUTLINE) for pts in polys)
+    body += ''.join('  <polygon points="%s" fill="%s" stroke="%s" stroke-width="0.03" stroke-linejoin="round"/>\n'
+                    % (pts, colour, colour) for pts in polys)
+    write(os.path.join(OUT_SHAPES, 'level%02d.svg' % number),
+          '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s %s %s %s">\n%s</svg>\n'
+          % (round(width), round(height), fmt(-PAD), fmt(-PAD), fmt(w + 2 * PAD), fmt(h + 2 * PAD), body))
+
+
+def main():
+    figures, kinds = {}, None
+    for file in ('figures.json', 'more_figures.json'):
+        with open(os.path.join(FIGURES, file)) as f:
+            doc = json.load(f)
+        kinds = kinds or doc['pieceKinds']
+        for fig in doc['figures']:
+            figures[fig['name']] = fig
+    check_turns()
+    piece_art(kinds)
+    for i, name in enumerate(ORDER):
+        level(i, figures[name], kinds)
+    if CHECK:
+        for path in STALE:
+            print('out of date: %s' % path)
+        print('%d passed, %d failed' % (0 if STALE else 1, 1 if STALE else 0))
+        sys.exit(1 if STALE else 0)
+    print('wrote %d levels' % len(ORDER))
+
+
+if __name__ == '__main__':
+    main()
