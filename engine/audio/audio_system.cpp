@@ -56,6 +56,14 @@ struct AudioSystemAccess {
         return installed;
     }
 
+    /// Hands the mixer to another device; the voices and what they play carry on.
+    static void ReplaceDevice(AudioSystem& system, std::unique_ptr<AudioDevice> device) {
+        system.m_device->Stop();
+        system.m_device = std::move(device);
+        system.m_nullDevice = dynamic_cast<NullAudioDevice*>(system.m_device.get());
+        system.m_device->Start();
+    }
+
     static void Remove(AudioSystem& system) {
         // Unlisted at once: a hook that uninstalls still holds the system until it returns.
         std::erase(Systems(), &system);
@@ -85,9 +93,25 @@ AudioSystem& InstallHeadless(Runtime& runtime, std::filesystem::path recordTo) {
 }
 
 AudioSystem& InstallDesktop(Runtime& runtime) {
-    return AudioSystemAccess::Install(runtime, [](Mixer& mixer) -> std::unique_ptr<AudioDevice> {
-        return std::make_unique<SdlAudioDevice>(mixer);
+    // Opening a sound card can take a good part of a tenth of a second. The first frame is shown
+    // first; until the card is open, a null device keeps the sounds in time.
+    AudioSystem& system =
+        AudioSystemAccess::Install(runtime, [](Mixer& mixer) -> std::unique_ptr<AudioDevice> {
+            return std::make_unique<NullAudioDevice>(mixer);
+        });
+    Runtime* rt = &runtime;
+    auto opened = std::make_shared<bool>(false);
+    // From the second frame's input phase on, that is after the first frame has been presented.
+    runtime.AddHook(FramePhase::Input, [rt, installed = &system, opened] {
+        if (*opened || rt->frameCount() < 2)
+            return;
+        *opened = true;
+        // The system may have been replaced meanwhile; only the one installed here is switched.
+        if (SystemOrNull(*rt) == installed)
+            AudioSystemAccess::ReplaceDevice(*installed,
+                                             std::make_unique<SdlAudioDevice>(installed->mixer()));
     });
+    return system;
 }
 
 void Uninstall(Runtime& runtime) {

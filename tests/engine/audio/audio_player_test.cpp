@@ -535,13 +535,19 @@ TEST_F(AudioPlayerTest, TheDesktopSystemWithoutASoundCardStillKeepsTime) {
     AudioDriverScope driver("no-such-driver");
     AudioSystem& desktop = Audio::InstallDesktop(*runtime);
     system = nullptr;
+    // The sound card opens once the first frame has been shown; until then a null device keeps time.
+    EXPECT_NE(desktop.nullDevice(), nullptr);
+    auto* p = AddPlayer(SceneObject::Create("speaker"), Dc(0.5f, 0.1), true);
+    Step(1);
+    EXPECT_NE(desktop.nullDevice(), nullptr);
+    Step(1);
     auto* sdl = dynamic_cast<SdlAudioDevice*>(&desktop.device());
     ASSERT_NE(sdl, nullptr);
     EXPECT_TRUE(sdl->usingFallback());
     EXPECT_EQ(desktop.nullDevice(), nullptr);
+    EXPECT_TRUE(p->isPlaying()) << "a sound started before the switch plays on";
 
-    auto* p = AddPlayer(SceneObject::Create("speaker"), Dc(0.5f, 0.1), true);
-    Step(5);
+    Step(3);
     EXPECT_TRUE(p->isPlaying());
     Step(1);
     EXPECT_FALSE(p->isPlaying());
