@@ -247,7 +247,7 @@ def shape(number, fig, kinds, colour):
     """The finished figure in one colour with a dark outline: every piece stroked thick first, then
     filled over with a thin stroke of its own colour that hides the seams."""
     w, h = fig['size']
-    scale = 230.0 / max(w, h)
+    scale = 175.0 / max(w, h)
     width, height = (w + 2 * PAD) * scale, (h + 2 * PAD) * scale
     polys = [' '.join('%s,%s' % (fmt(x), fmt(h - y)) for x, y in p['vertices']) for p in fig['pieces']]
     body = ''.join('  <polygon points="%s" fill="%s" stroke="%s" stroke-width="0.16" stroke-linejoin="round"/>\n'

@@ -10,6 +10,9 @@ a screen is not seen again by the screen it returns to in the same frame):
   Canvas/Play      the play screen: back button, the level clone, the bubble animation
   Canvas/SendPopup the popup offered 3 seconds after a level is finished (above the level)
   Canvas/Send      the send screen: finished shape on the disc, hint arrows, first-time tutorial
+
+The scene has no camera: the pieces are UI objects picked by their colliders, and without a camera
+mapping the screen to a world of its own, world units are the screen pixels the canvas lays out in.
 """
 import json, os, sys
 
@@ -178,7 +181,7 @@ def send():
             obj('Arrows', [stretch()], arrows),
             obj('Disc', [rect(pos=(0, -195), size=(300, 300)), image('sprites/tangram/disc.svg', raycast=True),
                          {'type': 'TangramSwipeSend', 'fields': {'sendTreshold': 40, 'startY': -195}}], [
-                obj('Preview', [rect(size=(230, 230)), image('sprites/tangram/shapes/level01.svg')])])]),
+                obj('Preview', [rect(size=(175, 175)), image('sprites/tangram/shapes/level01.svg')])])]),
         popup('TutorialPopup', [
             obj('Title', [rect(pos=(0, 130), size=(560, 70))] + label('SEND_TUTORIAL_TITLE', 48, ACCENT)),
             obj('Message', [rect(pos=(0, 20), size=(560, 150))] + label('SEND_TUTORIAL_MESSAGE', 34)),
@@ -206,7 +209,6 @@ def scene():
                            ('LevelCompleteMask', 'level_complete_mask.wav'), ('Alert', 'alert.wav'),
                            ('SendMask', 'send_mask.wav'))])
     return {'name': 'Tangram', 'objects': [
-        {'name': 'Main Camera', 'components': [{'type': 'Engine.Camera', 'fields': {'backgroundColor': '#BDE4F4'}}]},
         {'name': 'EventSystem', 'components': [{'type': 'Engine.EventSystem'}]},
         canvas, sounds,
         {'name': 'Scene', 'components': [{'type': 'BackButtonLeavesApp', 'fields': {'defaultSceneBehaviour': False}}]}]}
