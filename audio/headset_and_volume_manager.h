@@ -10,12 +10,17 @@
 
 class HeadsetAndVolumeManager : public LazySingleIstance<HeadsetAndVolumeManager> {
 public:
-    /// Localization keys of the three popups' titles and messages.
+    /// Localization key of the volume warning's title.
     std::string volumePopupTitleKey = "VolumePopupTitle";
+    /// Key of the volume warning's message.
     std::string volumePopupMessageKey = "VolumePopupMessage";
+    /// Key of the headset warning's title.
     std::string headsetPopupTitleKey = "HeadsetPopupTitle";
+    /// Key of the headset warning's message.
     std::string headsetPopupMessageKey = "HeadsetPopupMessage";
+    /// Key of the title shown when the link is ready.
     std::string genericPopupTitleKey = "GenericPopupTitle";
+    /// Key of the message shown when the link is ready.
     std::string genericPopupMessageKey = "GenericPopupMessage";
     /// The answer of the last headset check.
     bool headsetDetected = false;
