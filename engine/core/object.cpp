@@ -7,9 +7,11 @@ namespace Engine {
 const CloneRemap* CloneRemap::active = nullptr;
 
 std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
-    // Slot 0 is never handed out, so a zero id is always null.
-    static std::vector<Slot> slots(1);
-    return slots;
+    // Slot 0 is never handed out, so a zero id is always null. The table is never destroyed:
+    // objects held by other statics (templates cached by Resources) release their ids during the
+    // process's static destruction, which may come after this function's statics are gone.
+    static auto* slots = new std::vector<Slot>(1);
+    return *slots;
 }
 
 namespace {
