@@ -316,8 +316,7 @@ TEST(SoundAssetsTest, EveryLevelSignalReadsBackAsItsKeys) {
         ASSERT_TRUE(f.ok);
         EXPECT_EQ(f.info.samplerate, 48000);
         const std::vector<Tone> tones = ReadDtmf(f.samples);
-        char expected[8];
-        std::snprintf(expected, sizeof expected, "*%02d#", level);
+        const std::string expected = "*" + std::string(level < 10 ? "0" : "") + std::to_string(level) + "#";
         EXPECT_EQ(Keys(tones), expected);
         ASSERT_EQ(tones.size(), 4u);
         for (size_t i = 0; i < tones.size(); ++i) {
