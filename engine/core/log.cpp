@@ -11,6 +11,9 @@ struct LogState {
     bool echo = true;
 };
 
+// A long session must not keep every message it ever logged; the oldest half goes when full.
+constexpr size_t kCaptureLimit = 10000;
+
 LogState& State() {
     static LogState state;
     return state;
@@ -42,7 +45,10 @@ void Log::Write(LogLevel level, std::string_view message, const SceneObject* con
             std::fprintf(stderr, "[%s] %s (%s)\n", LevelName(level), entry.message.c_str(),
                          entry.context.c_str());
     }
-    State().captured.push_back(std::move(entry));
+    auto& captured = State().captured;
+    if (captured.size() >= kCaptureLimit)
+        captured.erase(captured.begin(), captured.begin() + kCaptureLimit / 2);
+    captured.push_back(std::move(entry));
 }
 
 void Log::Info(std::string_view message, const SceneObject* context) {

@@ -32,7 +32,7 @@ public:
     /// Whether messages are echoed to stderr (on by default; tests may silence it).
     static void SetEchoToStderr(bool echo);
 
-    /// The messages logged since the last ClearCapture, oldest first.
+    /// The messages logged since the last ClearCapture, oldest first (the newest few thousand).
     static const std::vector<LogEntry>& Captured();
     static void ClearCapture();
     /// Number of captured entries of `level` whose message contains `fragment`.

@@ -11,15 +11,6 @@ namespace Engine {
 
 namespace {
 
-// The list that owns `object`: its parent's children or its scene's roots (null for a template root).
-std::vector<std::unique_ptr<SceneObject>>* OwningList(SceneObject& object, Scene* scene) {
-    if (SceneObject* p = object.parent())
-        return const_cast<std::vector<std::unique_ptr<SceneObject>>*>(&p->children());
-    if (scene)
-        return const_cast<std::vector<std::unique_ptr<SceneObject>>*>(&scene->roots());
-    return nullptr;
-}
-
 int IndexIn(const std::vector<std::unique_ptr<SceneObject>>& list, const SceneObject* object) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == object)
@@ -32,6 +23,14 @@ float SafeDivide(float a, float b) {
 }
 
 } // namespace
+
+std::vector<std::unique_ptr<SceneObject>>* Transform::OwningList() const {
+    if (m_owner->m_parent)
+        return &m_owner->m_parent->m_children;
+    if (m_owner->m_scene)
+        return &m_owner->m_scene->m_roots;
+    return nullptr;
+}
 
 Transform* Transform::parent() const {
     return m_owner->parent() ? &m_owner->parent()->transform : nullptr;
@@ -114,7 +113,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         return;
     }
     Scene* oldScene = self.scene();
-    auto* from = OwningList(self, oldScene);
+    auto* from = OwningList();
     if (!from) {
         Log::Error("A template's root cannot be moved", &self);
         return;
@@ -152,12 +151,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 int Transform::GetSiblingIndex() const {
-    auto* list = OwningList(*m_owner, m_owner->scene());
+    auto* list = OwningList();
     return list ? IndexIn(*list, m_owner) : 0;
 }
 
 void Transform::SetSiblingIndex(int index) {
-    auto* list = OwningList(*m_owner, m_owner->scene());
+    auto* list = OwningList();
     if (!list)
         return;
     int from = IndexIn(*list, m_owner);
@@ -172,7 +171,7 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    auto* list = OwningList(*m_owner, m_owner->scene());
+    auto* list = OwningList();
     if (list)
         SetSiblingIndex(static_cast<int>(list->size()) - 1);
 }

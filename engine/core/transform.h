@@ -5,7 +5,9 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vec.h"
 
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -57,6 +59,9 @@ public:
     void SetAsLastSibling();
 
 private:
+    /// The list that owns this object: its parent's children or its scene's roots (null for a template root).
+    std::vector<std::unique_ptr<SceneObject>>* OwningList() const;
+
     SceneObject* m_owner;
 };
 
