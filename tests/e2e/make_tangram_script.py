@@ -4,7 +4,7 @@
   python3 tests/e2e/make_tangram_script.py          rewrites the script from the level template
   python3 tests/e2e/make_tangram_script.py --check  exits 1 when the committed script differs
 
-The run opens level 1 from the level list, then for each piece: presses its middle, twists it with
+The run opens level 1 from the level map, then for each piece: presses its middle, twists it with
 a second finger by the short turn to the nearest look-alike of its niche's angle, moves the finger
 to the niche in eight steps (the piece snaps on the way in) and lifts it. It waits for the send
 popup, answers yes, closes the first-time tutorial and flicks the disc up. Screenshots are taken
@@ -50,7 +50,8 @@ def build():
     parts = {c['name']: c for c in root['children']}
     niches = [(n, field(n, 'TanNiche')['pieceId']) for n in parts['Niches']['children']]
     lines = ['# Plays level 1 and sends it (written by make_tangram_script.py).', 'wait 0.5',
-             '# the level list: level 1 is the first card', 'press 180 510', 'release 180 510', 'wait 0.5']
+             '# the level map, scrolled to its start: level 1 is the first card', 'press 200 410',
+             'release 200 410', 'wait 0.5']
     free = list(niches)
     for i, tan in enumerate(parts['Tans']['children']):
         t = field(tan, 'Tan')

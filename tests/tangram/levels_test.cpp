@@ -1,6 +1,7 @@
 // The shipped levels: each is a figure of the seven pieces whose loose pieces start within reach
 // and out of place, and each can be finished by putting every piece on a niche of its kind.
 
+#include "engine/settings/settings_store.h"
 #include "tests/tangram/tangram_fixture.h"
 
 #include "engine/audio/audio_clip.h"
@@ -76,6 +77,9 @@ std::pair<float, float> Coverage(const std::vector<Polygon>& polygons) {
 class ShippedLevelsTest : public TangramTest {
 public:
     ShippedLevelsTest() {
+        // The first level carries the hand tutorial, which locks all but one piece until it is
+        // done; these checks are about the pieces, so the tutorial counts as done.
+        settings->SetInt("TangramTutorial", 1);
         std::vector<std::shared_ptr<Engine::Template>> levels;
         Engine::Resources::SetAssetRoot(ORVALE_ASSET_DIR);
         for (int i = 1; i <= kLevels; ++i) {

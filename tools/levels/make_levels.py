@@ -239,8 +239,47 @@ def level(index, fig, kinds):
             {'name': 'Niches', 'components': [rect(**STRETCH)], 'children': niches},
             outline,
             {'name': 'Tans', 'components': [rect(**STRETCH)], 'children': tans}]}}
+    if index == 0:
+        tutorial(root['object'], name)
     write(os.path.join(OUT_LEVELS, name + '.json'), dumps(root) + '\n')
     shape(number, fig, kinds, SHAPE_COLOURS[index % len(SHAPE_COLOURS)])
+
+
+HAND_SIZE = 160
+# The fingertip in the hand pictures (sprites/tutorial/hand_*.svg, 160 units square, y down).
+FINGERTIP = (52, 26)
+
+
+def tutorial(root, name):
+    """The first level's hand: it shows the first piece being picked up, turned and dragged into the
+    first niche while the other pieces stay locked. It lies over the pieces in their frame, so the
+    hand's position is a piece's position, and its pivot is the fingertip."""
+    pieces = root['children'][2]['children']
+    # The hand reads the piece's position as it is enabled, before the first layout places the
+    # rectangles, so the piece and the hand carry their places in their transforms as well (a
+    # centre-anchored rectangle in a stretched parent sits at its anchored position).
+    at = pieces[0]['components'][0]['fields']['anchoredPosition']
+    pieces[0]['transform']['position'] = [at[0], at[1], 0]
+    hand = {'name': 'Hand', 'transform': {'position': [at[0], at[1], 0]}, 'components': [
+        {'type': 'Engine.UIRect', 'fields': {
+            'anchorMin': [0.5, 0.5], 'anchorMax': [0.5, 0.5],
+            'pivot': [round(FINGERTIP[0] / HAND_SIZE, 4), round(1 - FINGERTIP[1] / HAND_SIZE, 4)],
+            'anchoredPosition': at,
+            'sizeDelta': [HAND_SIZE, HAND_SIZE]}},
+        {'type': 'Engine.UIImage', 'fields': {'sprite': 'sprites/tutorial/hand_open.svg', 'raycastTarget': False}},
+        {'type': 'Engine.Animator', 'fields': {'controller': 'anim/TutorialHand.json'}},
+        {'type': 'Tweens.TweenPosition', 'enabled': False, 'fields': {'duration': 0.5, 'method': 2}}]}
+    root['children'].append({'name': 'Tutorial', 'active': False, 'components': [rect(**STRETCH)],
+                             'children': [hand]})
+    root['components'].append({'type': 'TangramTutorial', 'fields': {
+        'level': '%s#TangramLevelController' % name,
+        'tutorialRoot': '%s/Tutorial' % name,
+        'animator': '%s/Tutorial/Hand#Engine.Animator' % name,
+        'tween': '%s/Tutorial/Hand#Tweens.TweenPosition' % name,
+        'selectable': '%s/Tans/Tan1#Engine.Selectable' % name,
+        'tan': '%s/Tans/Tan1#Tan' % name,
+        'niche': '%s/Niches/Niche1#TanNiche' % name,
+        'otherSelectables': ['%s/Tans/%s#Engine.Selectable' % (name, t['name']) for t in pieces[1:]]}})
 
 
 def shape(number, fig, kinds, colour):

@@ -6,7 +6,8 @@
 
 Screens, in hierarchy order (the one that opens the others comes first, so a back key that closes
 a screen is not seen again by the screen it returns to in the same frame):
-  Canvas/Picker    the list of levels (stands in for the level map): a card per level
+  Canvas/Map       the level map: a card per level along a horizontal scroll view, stations joined by
+                   path pieces that draw themselves, the robot that walks to the next level
   Canvas/Play      the play screen: back button, the level clone, the bubble animation
   Canvas/SendPopup the popup offered 3 seconds after a level is finished (above the level)
   Canvas/Send      the send screen: finished shape on the disc, hint arrows, first-time tutorial
@@ -110,33 +111,119 @@ def popup(name, children, active=False):
         active=active)
 
 
-def picker():
-    cards = []
-    for i in range(LEVELS):
-        col, row = i % 5, i // 5
-        pos = (-460 + col * 230, 110 - row * 260)
-        cards.append(obj('Level%02d' % (i + 1), [
-            rect(pos=pos, size=(200, 230)), image('sprites/ui/card.svg', raycast=True, sliced=True),
-            button([call('Canvas/Picker#TangramLevelPicker', 'OpenLevel', i)], pressed='#E8E8E8')], [
-            obj('Preview', [rect(pos=(0, 20), size=(150, 150)),
-                            image('sprites/tangram/shapes/level%02d.svg' % (i + 1), preserve=True)]),
-            obj('Number', [rect(pos=(0, -82), size=(160, 44))] + label(str(i + 1), 34, localize=False)),
-            obj('Done', [rect(pos=(78, 92), size=(56, 56)), image('sprites/tangram/done.svg')], active=False)]))
-    marks = ['Canvas/Picker/Levels/Level%02d/Done' % (i + 1) for i in range(LEVELS)]
-    return obj('Picker', [stretch(), {'type': 'TangramLevelPicker', 'fields': {
+MAP = 'Canvas/Map'
+CONTENT = MAP + '/Levels/Viewport/Content'
+SPACING = 300
+CARD_Y = 80
+
+
+def station_at(i):
+    """A level's station in the content's frame (origin at its left edge, half way up)."""
+    return (200 + i * SPACING, -170 + (30 if i % 2 else -30))
+
+
+def path_start(i):
+    """Where the path piece into level i starts: the previous station, or a stub left of the first."""
+    if i == 0:
+        x, y = station_at(0)
+        return (x - 170, y)
+    return station_at(i - 1)
+
+
+def content_rect(pos, size):
+    return rect(pos=pos, size=size, amin=(0, 0.5))
+
+
+def number_badge(name, n, fill, ink):
+    return obj(name, [rect(pos=(0, -92), size=(76, 76)), image('sprites/map/station.svg', fill)], [
+        obj('Number', [rect(size=(70, 56))] + label(str(n), 40, ink, localize=False))])
+
+
+def level_button(i):
+    path = '%s/Buttons/Level%02d' % (CONTENT, i + 1)
+    me = path + '#TangramMapLevelButtonController'
+    x, _ = station_at(i)
+    return obj('Level%02d' % (i + 1), [
+        content_rect((x, CARD_Y), (230, 260)), image('sprites/ui/card.svg', raycast=True, sliced=True),
+        button([call(me, 'OnPlayButton')], pressed='#E8E8E8'),
+        {'type': 'TangramMapLevelButtonController', 'fields': {
+            'tangramMapController': MAP + '#TangramMapController',
+            'selectedObjects': path + '/Selected', 'unselectedObjects': path + '/Unselected',
+            'lockedObjects': path + '/Locked', 'button': path + '#Engine.UIButton',
+            'preview': path + '/Preview#Engine.UIImage', 'sendButton': path + '/SendButton'}}], [
+        obj('Selected', [stretch()], [
+            obj('Ring', [rect(size=(262, 292)), image('sprites/map/selected.svg', sliced=True)]),
+            number_badge('Badge', i + 1, ACCENT, '#FFFFFF')], active=False),
+        obj('Preview', [rect(pos=(0, 22), size=(170, 170)),
+                        image('sprites/tangram/shapes/level%02d.svg' % (i + 1), '#B9BCCF', preserve=True)]),
+        obj('Locked', [stretch()], [
+            obj('Veil', [rect(size=(230, 260)), image('sprites/ui/card.svg', '#FFFFFFB0', sliced=True)]),
+            obj('Lock', [rect(pos=(0, 22), size=(96, 96)), image('sprites/map/lock.svg')])]),
+        obj('Unselected', [stretch()], [number_badge('Badge', i + 1, '#FFFFFF', INK)]),
+        obj('SendButton', [rect(pos=(100, 116), size=(76, 76)), image('sprites/map/send.svg', raycast=True),
+                           button([call(me, 'OnSendButton')], pressed='#D8D8D8')], active=False)])
+
+
+def path_piece(i):
+    a, b = path_start(i), station_at(i)
+    return obj('Path%02d' % (i + 1), [
+        content_rect((0, 0), (0, 0)),
+        {'type': 'Engine.UIPolyline', 'fields': {'color': ACCENT, 'lineThickness': 14, 'lineCap': 1,
+                                                 'raycastTarget': False,
+                                                 'points': [{'positions': [list(a), list(b)]}]}},
+        {'type': 'LineWrapper', 'fields': {'line': '%s/Paths/Path%02d#Engine.UIPolyline' % (CONTENT, i + 1)}},
+        {'type': 'Tweens.TweenLineSegment', 'enabled': False, 'fields': {
+            'from': list(a), 'to': list(b), 'index': 1, 'duration': 1, 'ignoreTimeScale': False}}])
+
+
+def level_map():
+    width = station_at(LEVELS - 1)[0] + 200
+    route = [list(path_start(0))] + [list(station_at(i)) for i in range(LEVELS)]
+    stations = [obj('Station%02d' % (i + 1), [content_rect(station_at(i), (64, 64)),
+                                               image('sprites/map/station.svg')]) for i in range(LEVELS)]
+    robot = obj('Robot', [
+        content_rect(station_at(0), (120, 120)), image('sprites/map/robot.svg', preserve=True),
+        {'type': 'Tweens.TweenPosition', 'enabled': False, 'fields': {'duration': 0.9, 'ignoreTimeScale': False,
+                                                                      'method': 3}},
+        {'type': 'Tweens.TweenRotation', 'enabled': False, 'fields': {'ignoreTimeScale': False}},
+        {'type': 'MapNavigator', 'fields': {
+            'levels': ['%s/Stations/Station%02d' % (CONTENT, i + 1) for i in range(LEVELS)],
+            'lines': ['%s/Paths/Path%02d#Engine.UIPolyline' % (CONTENT, i + 1) for i in range(LEVELS)],
+            'lineTweens': ['%s/Paths/Path%02d#Tweens.TweenLineSegment' % (CONTENT, i + 1) for i in range(LEVELS)],
+            'tweenPosition': CONTENT + '/Robot#Tweens.TweenPosition',
+            'tweenRotation': CONTENT + '/Robot#Tweens.TweenRotation',
+            'degreesPerSecond': 360, 'unitsPerSecond': 300}}])
+    content = obj('Content', [rect(size=(width, 640), amin=(0, 0.5), pivot=(0, 0.5))], [
+        obj('Route', [content_rect((0, 0), (0, 0)),
+                      {'type': 'Engine.UIPolyline', 'fields': {'color': '#FFFFFF99', 'lineThickness': 14,
+                                                               'lineCap': 1, 'raycastTarget': False,
+                                                               'points': [{'positions': route}]}}]),
+        obj('Paths', [content_rect((0, 0), (0, 0))], [path_piece(i) for i in range(LEVELS)]),
+        obj('Stations', [content_rect((0, 0), (0, 0))], stations),
+        obj('Buttons', [content_rect((0, 0), (0, 0))], [level_button(i) for i in range(LEVELS)]),
+        robot])
+    return obj('Map', [stretch(), {'type': 'TangramMapController', 'fields': {
         'tangramPlayController': 'Canvas/Play#TangramPlayController',
-        'sceneLoader': 'Canvas/HomeLoader#Orvale.Utilities.SceneManagement.SceneLoader',
-        'completedMarks': marks}}], [
+        'tangramSendController': 'Canvas/Send#TangramSendController',
+        'levelButtons': ['%s/Buttons/Level%02d#TangramMapLevelButtonController' % (CONTENT, i + 1)
+                         for i in range(LEVELS)],
+        'robot': CONTENT + '/Robot#MapNavigator',
+        'scroll': MAP + '/Levels#Engine.ScrollView',
+        'sceneLoader': 'Canvas/HomeLoader#Orvale.Utilities.SceneManagement.SceneLoader'}}], [
         obj('Title', [rect(pos=(0, -40), size=(-260, 100), amin=(0, 1), amax=(1, 1), pivot=(0.5, 1))] +
             label('TANGRAM_MAP_TITLE', 60)),
         back_button('Canvas/HomeLoader#Orvale.Utilities.SceneManagement.SceneLoader', 'Load'),
-        obj('Levels', [stretch()], cards)])
+        obj('Levels', [rect(pos=(0, -70), size=(0, -140), amin=(0, 0), amax=(1, 1)),
+                       {'type': 'Engine.ScrollView', 'fields': {
+                           'content': CONTENT + '#Engine.UIRect', 'viewport': MAP + '/Levels/Viewport#Engine.UIRect',
+                           'horizontal': True, 'vertical': False}}], [
+            obj('Viewport', [stretch()], [content])])])
 
 
 def play():
     frames = ['sprites/tangram/bubble/bubble_%d.svg' % i for i in range(1, 6)] + ['sprites/tangram/bubble/bubble_empty.svg']
     return obj('Play', [stretch(), {'type': 'TangramPlayController', 'fields': {
-        'tangramMapController': 'Canvas/Picker#TangramLevelPicker',
+        'tangramMapController': MAP + '#TangramMapController',
         'tangramSendController': 'Canvas/Send#TangramSendController',
         'sendSoundPopup': 'Canvas/SendPopup',
         'levels': ['Levels/Level%02d' % (i + 1) for i in range(LEVELS)],
@@ -168,7 +255,7 @@ def send():
             {'type': 'Tweens.TweenAlpha', 'enabled': False, 'fields': {
                 'from': 0.15, 'to': 1, 'duration': 0.6, 'delay': 0.2 * i, 'style': 2, 'method': 3}}]))
     return obj('Send', [stretch(), {'type': 'TangramSendController', 'fields': {
-        'tangramMapController': 'Canvas/Picker#TangramLevelPicker',
+        'tangramMapController': MAP + '#TangramMapController',
         'hfMask': 'Sounds/SendMask#AudioClipPlayer',
         'previewImage': 'Canvas/Send/DiscArea/Disc/Preview#Engine.UIImage',
         'arrowsTweens': ['Canvas/Send/DiscArea/Arrows/Arrow%d#Tweens.TweenAlpha' % (i + 1) for i in range(3)],
@@ -200,7 +287,7 @@ def scene():
         {'type': 'Engine.GraphicRaycaster'}],
         'children': [
             obj('Background', [stretch(), image('sprites/ui/background.svg')]),
-            picker(), play(), send_popup(), send(),
+            level_map(), play(), send_popup(), send(),
             obj('HomeLoader', [{'type': 'Orvale.Utilities.SceneManagement.SceneLoader',
                                 'fields': {'sceneName': 'MainMenu', 'loadOn': 0}}])]}
     sounds = obj('Sounds', [], [
