@@ -25,6 +25,7 @@ const char* kUsage = R"(usage: orvale-play [options]
   --script FILE         headless: drive the run from a script (see engine/host/scripts.md)
   --screenshot FILE     headless: save the picture after the last frame as PNG
   --record-audio FILE   headless: record everything played to a WAV file
+  --frame-times FILE    headless: draw every frame and write each frame's time in ms to FILE
 )";
 
 } // namespace
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     std::string error;
-    auto options = Engine::ParseHostOptions(argc, argv, error, {"--screenshot"});
+    auto options = Engine::ParseHostOptions(argc, argv, error, {"--screenshot", "--frame-times"});
     if (!options) {
         std::fprintf(stderr, "orvale-play: %s\n%s", error.c_str(), kUsage);
         return 2;

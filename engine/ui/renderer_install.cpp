@@ -8,6 +8,10 @@
 #include "engine/render/texture.h"
 #include "engine/ui/scene_renderer.h"
 
+#include <chrono>
+#include <fstream>
+#include <memory>
+
 namespace Engine {
 
 namespace UI {
@@ -34,6 +38,21 @@ void InstallRenderer(Host& host) {
                 window.Present(pixels.data(), f->width(), f->height());
         });
         return;
+    }
+    // Frame pacing: every frame is drawn as a window would show it, and each frame's update and
+    // drawing time goes to the file, one line of milliseconds per frame.
+    const std::string frameTimes = host.options().Extra("--frame-times");
+    if (!frameTimes.empty()) {
+        auto out = std::make_shared<std::ofstream>(frameTimes);
+        if (!*out)
+            Log::Error("Frame times cannot be written to " + frameTimes);
+        auto began = std::make_shared<std::chrono::steady_clock::time_point>();
+        runtime.AddHook(FramePhase::Input, [began] { *began = std::chrono::steady_clock::now(); });
+        runtime.AddHook(FramePhase::Render, [&renderer] { renderer.RenderFrame(); });
+        runtime.AddHook(FramePhase::EndOfFrame, [began, out] {
+            std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - *began;
+            *out << took.count() << '\n';
+        });
     }
     const std::string screenshot = host.options().Extra("--screenshot");
     if (screenshot.empty())
