@@ -67,21 +67,15 @@ bool Animator::Ready(std::string_view operation) const {
 }
 
 void Animator::SetTrigger(std::string_view trigger) {
-    if (!Ready("SetTrigger"))
-        return;
-    const int index = m_controller->FindTrigger(trigger);
-    if (index < 0) {
-        Log::Error("Animator: no trigger \"" + std::string(trigger) + "\" in controller \"" +
-                       m_controller->name + "\"",
-                   &sceneObject());
-        return;
-    }
-    m_triggers.resize(m_controller->triggers.size(), false);
-    m_triggers[static_cast<size_t>(index)] = true;
+    SetTriggerState(trigger, true, "SetTrigger");
 }
 
 void Animator::ResetTrigger(std::string_view trigger) {
-    if (!Ready("ResetTrigger"))
+    SetTriggerState(trigger, false, "ResetTrigger");
+}
+
+void Animator::SetTriggerState(std::string_view trigger, bool set, const char* operation) {
+    if (!Ready(operation))
         return;
     const int index = m_controller->FindTrigger(trigger);
     if (index < 0) {
@@ -91,7 +85,7 @@ void Animator::ResetTrigger(std::string_view trigger) {
         return;
     }
     m_triggers.resize(m_controller->triggers.size(), false);
-    m_triggers[static_cast<size_t>(index)] = false;
+    m_triggers[static_cast<size_t>(index)] = set;
 }
 
 bool Animator::IsTriggerSet(std::string_view trigger) const {

@@ -71,6 +71,8 @@ private:
     /// Takes the first transition whose conditions hold; false when none does.
     bool TakeTransition();
     bool Ready(std::string_view operation) const;
+    /// Sets or clears a trigger by name; an unknown one is logged and changes nothing.
+    void SetTriggerState(std::string_view trigger, bool set, const char* operation);
 
     std::shared_ptr<const AnimatorController> m_controller;
     int m_state = -1;
