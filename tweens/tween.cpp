@@ -55,6 +55,15 @@ float Bounce(float x) {
 
 } // namespace
 
+void ReportMissingRectangleOnce(const Engine::Component& tween, const char* kind, bool& reported) {
+    if (reported)
+        return;
+    reported = true;
+    Engine::Log::Error(std::string(kind) + ": there is no UI rectangle on " +
+                           HierarchyPath(&tween.sceneObject()),
+                       &tween.sceneObject());
+}
+
 std::string HierarchyPath(const Engine::SceneObject* object) {
     if (!object)
         return {};

@@ -28,6 +28,9 @@ namespace Tweens {
 /// empty for a missing object.
 std::string HierarchyPath(const Engine::SceneObject* object);
 
+/// Logs, once per tween (`reported` remembers it), that `kind` finds no UI rectangle on its object.
+void ReportMissingRectangleOnce(const Engine::Component& tween, const char* kind, bool& reported);
+
 class Tween : public Engine::Component {
 public:
     /// Easing of the factor; stored in scene data by value.

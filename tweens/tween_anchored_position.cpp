@@ -18,12 +18,8 @@ Engine::UIRect* TweenAnchoredPosition::cachedTransform() {
         return kept;
     Engine::UIRect* found = GetComponent<Engine::UIRect>();
     mTrans = found;
-    if (!found && !mReportedMissing) {
-        mReportedMissing = true;
-        Engine::Log::Error("TweenAnchoredPosition: there is no UI rectangle on " +
-                               HierarchyPath(&sceneObject()),
-                           &sceneObject());
-    }
+    if (!found)
+        ReportMissingRectangleOnce(*this, "TweenAnchoredPosition", mReportedMissing);
     return found;
 }
 

@@ -23,11 +23,8 @@ Engine::UIRect* TweenAnchoredSize::cachedTransform() {
         return kept;
     Engine::UIRect* found = GetComponent<Engine::UIRect>();
     mTrans = found;
-    if (!found && !mReportedMissing) {
-        mReportedMissing = true;
-        Engine::Log::Error("TweenAnchoredSize: there is no UI rectangle on " + HierarchyPath(&sceneObject()),
-                           &sceneObject());
-    }
+    if (!found)
+        ReportMissingRectangleOnce(*this, "TweenAnchoredSize", mReportedMissing);
     return found;
 }
 

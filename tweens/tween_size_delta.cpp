@@ -15,11 +15,8 @@ ORVALE_REGISTER_TYPE(TweenSizeDelta, "Tweens.TweenSizeDelta") {
 
 Engine::UIRect* TweenSizeDelta::Rectangle() {
     Engine::UIRect* rect = GetComponent<Engine::UIRect>();
-    if (!rect && !mReportedMissing) {
-        mReportedMissing = true;
-        Engine::Log::Error("TweenSizeDelta: there is no UI rectangle on " + HierarchyPath(&sceneObject()),
-                           &sceneObject());
-    }
+    if (!rect)
+        ReportMissingRectangleOnce(*this, "TweenSizeDelta", mReportedMissing);
     return rect;
 }
 
