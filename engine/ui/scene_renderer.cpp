@@ -62,6 +62,9 @@ const RenderTexture& SceneRenderer::RenderFrame() {
     if (Camera* main = Camera::main()) {
         background = main->backgroundColor();
         view.orthographicSize = main->orthographicSize();
+        if (main->aspect() > 0)
+            view.pixelsPerUnit = {size.x / (2 * main->orthographicSize() * main->aspect()),
+                                  size.y / (2 * main->orthographicSize())};
         const Vec3 p = main->transform().position();
         view.cameraPosition = {p.x, p.y};
     }
