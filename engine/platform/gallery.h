@@ -32,7 +32,8 @@ public:
 /// Writes each picture as a new file in the user's pictures folder ($XDG_PICTURES_DIR, the folder
 /// named in user-dirs.dirs, or ~/Pictures), in a subfolder named after the product. The file is
 /// "<safe title>.jpg", or "<safe title> (2).jpg", " (3)"… when the name is taken; the description
-/// is not stored.
+/// is not stored. The bytes go into a hidden temporary file of the folder, are flushed to disk and
+/// only then take the name (a rename that never replaces), so a failed write leaves nothing behind.
 class DesktopGallery final : public GalleryService {
 public:
     explicit DesktopGallery(std::string productName);
