@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/data/json_reader.h"
+#include "engine/platform/android.h"
 #include "engine/render/font.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/sprite.h"
@@ -145,7 +146,22 @@ std::shared_ptr<RenderTexture> LoadRenderTexture(const std::filesystem::path& fi
     return std::make_shared<RenderTexture>(size[0], size[1]);
 }
 
+// The decoder behind the Android-named BitmapFactory: the render module's codecs, as RGBA.
+bool DecodeBitmap(std::span<const uint8_t> encoded, Android::DecodedBitmap& out, std::string& error) {
+    auto texture = DecodeImage(encoded);
+    if (!texture) {
+        error = texture.error();
+        return false;
+    }
+    out.width = texture->width();
+    out.height = texture->height();
+    out.rgba = texture->ConvertedPixels(TextureFormat::RGBA32);
+    return true;
+}
+
 [[maybe_unused]] const bool kLoaders = [] {
+    // NOTE: the UI module is the one that links both the codecs and the platform facades.
+    Android::BitmapFactory::SetDecoder(&DecodeBitmap);
     Resources::RegisterAssetLoader<Sprite>(&LoadSprite);
     Resources::RegisterAssetLoader<Texture>(&LoadTexture);
     Resources::RegisterAssetLoader<Font>(&LoadFont);

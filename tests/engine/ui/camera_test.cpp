@@ -3,6 +3,8 @@
 #include "engine/core/resources.h"
 #include "engine/data/scene_data.h"
 #include "engine/input/screen_to_world.h"
+#include "engine/platform/android.h"
+#include "engine/render/image_codec.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/camera.h"
@@ -345,5 +347,18 @@ TEST_F(CameraTest, SceneDataGivesTheCameraARenderTextureSharedWithTheImageThatSh
     fs::remove_all(root);
 }
 
+
+TEST_F(CameraTest, TheBitmapFactoryDecodesACamerasPictureOnceTheUiModuleIsLinked) {
+    Camera* cam = MakeCamera(24, 16, ColorRGBA::FromBytes(0, 0, 250));
+    ASSERT_TRUE(cam->Render());
+    auto jpeg = EncodeJpeg(*cam->targetTexture());
+    ASSERT_TRUE(jpeg);
+    Android::Bitmap bitmap = Android::BitmapFactory::decodeByteArray(*jpeg, 0, static_cast<int>(jpeg->size()));
+    ASSERT_TRUE(static_cast<bool>(bitmap));
+    EXPECT_EQ(bitmap.getWidth(), 24);
+    EXPECT_EQ(bitmap.getHeight(), 16);
+    EXPECT_GT(bitmap.Pixels()[2], 230);
+    EXPECT_EQ(bitmap.EncodedBytes().size(), jpeg->size());
+}
 
 } // namespace
