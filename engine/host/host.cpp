@@ -86,7 +86,7 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
                 error = "--size needs WIDTHxHEIGHT";
                 return std::nullopt;
             }
-        } else if (arg == "--script" || arg == "--record-audio" ||
+        } else if (arg == "--script" || arg == "--record-audio" || arg == "--gallery-dir" ||
                    std::find(extraOptions.begin(), extraOptions.end(), arg) != extraOptions.end()) {
             if (!value(v))
                 return std::nullopt;

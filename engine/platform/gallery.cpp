@@ -114,9 +114,12 @@ std::string MakeSafeFileName(std::string_view title, std::size_t maxBytes) {
     return name;
 }
 
-DesktopGallery::DesktopGallery(std::string productName) : productName_(std::move(productName)) {}
+DesktopGallery::DesktopGallery(std::string productName, std::filesystem::path picturesFolder)
+    : productName_(std::move(productName)), picturesFolder_(std::move(picturesFolder)) {}
 
 PlatformResult<std::filesystem::path> DesktopGallery::Folder() const {
+    if (!picturesFolder_.empty())
+        return picturesFolder_ / MakeSafeFileName(productName_);
     auto pictures = PlatformInternal::PicturesFolder();
     if (!pictures)
         return PlatformError{"no pictures folder: neither XDG_PICTURES_DIR nor a home folder is known"};

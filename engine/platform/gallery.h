@@ -36,7 +36,8 @@ public:
 /// only then take the name (a rename that never replaces), so a failed write leaves nothing behind.
 class DesktopGallery final : public GalleryService {
 public:
-    explicit DesktopGallery(std::string productName);
+    /// `picturesFolder` replaces the user's pictures folder when not empty (headless runs, tests).
+    explicit DesktopGallery(std::string productName, std::filesystem::path picturesFolder = {});
 
     PlatformResult<std::string> InsertImage(std::span<const std::uint8_t> jpegBytes, std::string_view title,
                                             std::string_view description) override;
@@ -46,6 +47,7 @@ public:
 
 private:
     std::string productName_;
+    std::filesystem::path picturesFolder_;
 };
 
 /// Keeps inserted pictures in memory for a test to look at; can be made to fail.

@@ -208,6 +208,15 @@ TEST_F(GalleryFixture, AnAppKilledInTheMiddleOfAWriteLeavesNoHalfPictureUnderATi
     EXPECT_EQ(ReadText(folder / "Drawing.jpg"), AsText(Jpeg("kept")));
 }
 
+TEST_F(GalleryFixture, AGivenPicturesFolderWinsOverTheUsersOne) {
+    ScratchFolder other;
+    DesktopGallery headless{"Orvale Play", other.Path()};
+    auto inserted = headless.InsertImage(Jpeg("x"), "Shot", "");
+    ASSERT_TRUE(inserted) << inserted.error();
+    EXPECT_EQ(*inserted, (other.Path() / "Orvale Play" / "Shot.jpg").string());
+    EXPECT_TRUE(Names().empty()); // nothing in the user's pictures folder
+}
+
 TEST(GalleryFolder, WithoutXdgPicturesDirTheUserDirsFileOrPicturesIsUsed) {
     ScratchFolder scratch;
     ScopedEnvironment pictures("XDG_PICTURES_DIR", std::nullopt);
