@@ -9,7 +9,9 @@
 // camera's target size, is never drawn on the screen or hit by pointers, and a camera with bound
 // canvases sees only them (no sprite displays, no other canvases). That is how an off-screen card
 // is pictured without disturbing the screen. The target texture is scene data (a render-texture
-// asset, `<name>.rendertexture` with its width and height), shared with whatever shows it.
+// asset, `<name>.rendertexture` with its width and height), shared with whatever shows it. A running
+// camera whose target a running raw image shows is drawn again before each screen frame, so the
+// screen shows its current picture; any other camera with a target draws only when asked.
 
 #include "engine/core/component.h"
 #include "engine/core/wired_event.h"

@@ -361,4 +361,28 @@ TEST_F(CameraTest, TheBitmapFactoryDecodesACamerasPictureOnceTheUiModuleIsLinked
     EXPECT_EQ(bitmap.EncodedBytes().size(), jpeg->size());
 }
 
+TEST_F(BoundCanvasTest, AShownCameraPictureIsDrawnAgainBeforeEachScreenFrameAndAnUnshownOneIsNot) {
+    Canvas* card = MakeCard();
+    // A raw image on the screen shows the card camera's picture over the whole screen.
+    UIRect* r = MakeRect(screen->sceneObject(), "Preview", {0, 0}, {800, 600});
+    auto* preview = r->sceneObject().AddComponent<UIRawImage>();
+    preview->SetRenderTexture(cardCamera->targetTexture());
+    SceneRenderer& renderer = SceneRenderer::Shared();
+    Step();
+    const RenderTexture& frame = renderer.RenderFrame();
+    // The card's green block in its top-left corner shows on the screen, stretched 2.5 × 3.75.
+    EXPECT_TRUE(NearBytes(frame.GetPixel(20, 20), ColorRGBA::Green()));
+    // The card changes; the next screen frame shows the change without anyone asking the camera.
+    card->sceneObject().transform.Find("Block")->sceneObject().GetComponent<UIImage>()->SetColor(ColorRGBA::Blue());
+    Step();
+    EXPECT_TRUE(NearBytes(renderer.RenderFrame().GetPixel(20, 20), ColorRGBA::Blue()));
+
+    // Hidden, the preview's camera is left alone: its picture keeps the last drawing.
+    r->sceneObject().SetActive(false);
+    card->sceneObject().transform.Find("Block")->sceneObject().GetComponent<UIImage>()->SetColor(ColorRGBA::Red());
+    Step();
+    renderer.RenderFrame();
+    EXPECT_TRUE(NearBytes(cardCamera->targetTexture()->GetPixel(5, 5), ColorRGBA::Blue()));
+}
+
 } // namespace
