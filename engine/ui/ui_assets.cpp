@@ -155,7 +155,9 @@ bool DecodeBitmap(std::span<const uint8_t> encoded, Android::DecodedBitmap& out,
     }
     out.width = texture->width();
     out.height = texture->height();
-    out.rgba = texture->ConvertedPixels(TextureFormat::RGBA32);
+    // Pictures decode as RGBA already; taking the bytes saves a copy of a whole picture per export.
+    out.rgba = texture->format() == TextureFormat::RGBA32 ? texture->TakePixels()
+                                                           : texture->ConvertedPixels(TextureFormat::RGBA32);
     return true;
 }
 
