@@ -268,12 +268,10 @@ void TangramLevelController::OnTanDropped(Engine::Component* piece) {
         TanNiche* niche = ref.Get();
         if (!niche || niche->IsFull() || !IsPositionValid(*tan, *niche))
             continue;
-        // A niche of its own kind that it fits is where it is about to snap: no feedback then.
-        if (niche->PieceId() == tan->PieceId()) {
-            if (IsRotationValid(*tan, *niche))
-                return;
-            continue;
-        }
+        // Over a niche of its own kind the piece is where it belongs (it snaps, or it only needs a
+        // turn): no feedback then.
+        if (niche->PieceId() == tan->PieceId())
+            return;
         if (!wrong)
             wrong = niche;
     }

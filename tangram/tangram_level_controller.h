@@ -80,7 +80,7 @@ public:
     void OnTanSelectedBy(Engine::Component* piece);
 
     /// The finger that dragged a piece lifted (wired to its selectable's onDropped). A piece let go
-    /// over a free niche of another kind, and over none of its own that it would snap into, slides
+    /// over a free niche of another kind, and over none of its own, slides
     /// a little away from that niche with the play screen's soft "not here" sound.
     void OnTanDropped(Engine::Component* piece);
     /// A press landed on a locked piece (wired to its selectable's onLockedPress): a piece locked

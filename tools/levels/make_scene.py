@@ -34,12 +34,14 @@ STAR_COLOURS = ['#FFD23F', '#EF476F', '#3A86FF', '#06D6A0', '#9B5DE5', '#FF8C42'
 # drop never lands a piece in a place that looks wrong.
 POSITION_TOLERANCE = 32
 # Canvas scaling by the screen's shape (width : height, smallest first; a screen takes the last entry
-# its ratio reaches). Landscape screens keep the 1280 x 800 layout whole: 4:3 matches the width,
-# wider screens the height. Portrait screens match the width, so the play screen's 1280 units of
-# width fit across and the level keeps its layout, smaller (a 9:16 screen of 720 x 1280 pixels
-# shows the smallest triangle's short side at 42 px or more).
-PORTRAIT = [([9, 16], 0), ([3, 4], 0)]
-LANDSCAPE = [([4, 3], 0), ([16, 10], 0.5), ([16, 9], 1), ([2, 1], 1)]
+# its ratio reaches): (ratio, reference resolution, match width 0 … height 1). Landscape screens keep
+# the 1280 x 800 layout whole: 4:3 matches the width, wider screens the height. Portrait screens
+# match a width of 1220 units, which the loose pieces span (they reach 604 units either side of the
+# middle), so the level keeps its layout, smaller: a 9:16 screen of 720 x 1280 pixels shows the
+# smallest triangle's short side at 41 px or more.
+PORTRAIT = [([9, 16], [1220, 800], 0), ([3, 4], [1220, 800], 0)]
+LANDSCAPE = [([4, 3], [1280, 800], 0), ([16, 10], [1280, 800], 0.5), ([16, 9], [1280, 800], 1),
+             ([2, 1], [1280, 800], 1)]
 ROTATION_TOLERANCE = 20
 
 
@@ -340,8 +342,8 @@ def scene():
         {'type': 'Engine.Canvas', 'fields': {'sortOrder': 0}},
         {'type': 'AdaptiveCanvasScaler', 'fields': {
             'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0, 'matchWidthOrHeight': 0.5,
-            'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0,
-                     'matchWidthOrHeight': m} for r, m in PORTRAIT + LANDSCAPE]}},
+            'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': ref, 'screenMatchMode': 0,
+                     'matchWidthOrHeight': m} for r, ref, m in PORTRAIT + LANDSCAPE]}},
         {'type': 'Engine.GraphicRaycaster'}],
         'children': [
             obj('Background', [stretch(), image('sprites/ui/background.svg')]),
