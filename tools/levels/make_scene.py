@@ -23,6 +23,7 @@ LEVELS = 10
 INK = '#3D405B'
 ACCENT = '#E07A5F'
 GREEN = '#81B29A'
+SENT_GREEN = '#2F8F63'
 FONT = 'DejaVuSans-Bold'
 ARABIC_SCALE = 1.12
 THEME = 'sounds/main_theme.ogg'
@@ -328,7 +329,8 @@ def send():
             obj('Disc', [rect(pos=(0, -195), size=(300, 300)), image('sprites/tangram/disc.svg', raycast=True),
                          {'type': 'TangramSwipeSend', 'fields': {'sendTreshold': 40, 'startY': -195}}], [
                 obj('Preview', [rect(size=(175, 175)), image('sprites/tangram/shapes/level01.svg')])])]),
-        obj('Sent', [rect(pos=(0, 40), size=(700, 140))] + label('TANGRAM_SENT', 96, GREEN), active=False),
+        # Where the disc rested before it flew off, below the frozen arrows.
+        obj('Sent', [rect(pos=(0, -195), size=(700, 140))] + label('TANGRAM_SENT', 96, SENT_GREEN), active=False),
         popup('TutorialPopup', [
             obj('Title', [rect(pos=(0, 130), size=(560, 70))] + label('SEND_TUTORIAL_TITLE', 48, ACCENT)),
             obj('Message', [rect(pos=(0, 20), size=(560, 150))] + label('SEND_TUTORIAL_MESSAGE', 34)),
@@ -346,7 +348,10 @@ def scene():
                      'matchWidthOrHeight': m} for r, ref, m in PORTRAIT + LANDSCAPE]}},
         {'type': 'Engine.GraphicRaycaster'}],
         'children': [
-            obj('Background', [stretch(), image('sprites/ui/background.svg')]),
+            # The sky covers the screen at its own shape (16:10), cut at the sides on a tall screen
+            # rather than squeezed.
+            obj('Background', [rect(size=(1600, 1000)), image('sprites/ui/background.svg'),
+                               {'type': 'Engine.AspectFitter', 'fields': {'aspectMode': 4, 'aspectRatio': 1.6}}]),
             level_map(), play(), send_popup(), send(),
             obj('HomeLoader', [{'type': 'Orvale.Utilities.SceneManagement.SceneLoader',
                                 'fields': {'sceneName': 'MainMenu', 'loadOn': 0}}])]}
