@@ -223,8 +223,9 @@ def board():
                     'DRAW_SAVE', interactable=False),
         icon_button('LoadButton', 'sprites/drawing/load.svg', (0, -63), [call(CONTROLLER, 'OnShowLoadButtonPressed')],
                     'DRAW_LOAD'),
+        # Export stays pressable from the start: a loaded drawing can be exported before any new press.
         icon_button('ExportButton', 'sprites/drawing/export.svg', (0, -211), [call(CONTROLLER, 'OnExportButtonPressed')],
-                    'DRAW_EXPORT', interactable=False)])
+                    'DRAW_EXPORT')])
     return obj('Board', [stretch()], [
         icon_button('HomeButton', 'sprites/drawing/home.svg', (70, -70), [call(CONTROLLER, 'OnHomeButtonPressed')],
                     anchor=(0, 1)),
