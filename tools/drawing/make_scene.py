@@ -25,7 +25,7 @@ The board is laid out in a 1280 x 800 frame centred on the screen; the canvas sc
 1280 x 800 canvas units on every screen from 4:3 to 2:1, and the home and close buttons sit in the
 screen's upper corners. Grid points are 100 x 100 with a pitch of 116; row "1" is the top row.
 """
-import json, os, struct, sys, zlib
+import csv, json, os, struct, sys, zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SCENE = os.path.join(ROOT, 'assets', 'scenes', 'Drawing.json')
@@ -148,7 +148,7 @@ def polyline(color, thickness, positions=None):
 def icon_button(name, sprite, pos, on_click, caption=None, anchor=(0.5, 0.5), interactable=True, extra=()):
     children = []
     if caption:
-        children.append(obj('Caption', [rect(pos=(0, -66), size=(136, 32))] + label(caption, 26, INK)))
+        children.append(obj('Caption', [rect(pos=(0, -68), size=(136, 42))] + label(caption, 26, INK)))
     return obj(name, [rect(pos=pos, size=(96, 96), amin=anchor), image(sprite, raycast=True),
                       button(on_click + [tap()], interactable=interactable)] + list(extra), children)
 
@@ -181,9 +181,9 @@ def grid():
                                 {'type': 'LineWrapper', 'fields': {'line': GRID + '/EffectLine#Engine.UIPolyline'}},
                                 {'type': 'Tweens.TweenLineSegment', 'enabled': False, 'fields': {
                                     'index': 1, 'duration': 0.1, 'ignoreTimeScale': True}}], active=False)
-    columns = [obj('Column' + X_NAMES[x], [rect(pos=(point_position(x, 0)[0], 296), size=(80, 48))] +
+    columns = [obj('Column' + X_NAMES[x], [rect(pos=(point_position(x, 0)[0], 302), size=(80, 36))] +
                    plain_label(X_NAMES[x], 38, COLUMN_COLORS[x])) for x in range(5)]
-    rows = [obj('Row' + Y_NAMES[y], [rect(pos=(-300, point_position(0, y)[1]), size=(48, 80))] +
+    rows = [obj('Row' + Y_NAMES[y], [rect(pos=(-304, point_position(0, y)[1]), size=(36, 80))] +
                 plain_label(Y_NAMES[y], 38, INK)) for y in range(5)]
     return obj('GridCard', [rect(pos=(-95, -20), size=(680, 720)), image('sprites/ui/card.svg', sliced=True)], [
         obj('Grid', [rect(pos=(14, -22), size=(0, 0))], columns + rows + points + [main, effect])])
@@ -289,7 +289,7 @@ def popup():
         'cancelButton': panel + '/Buttons/CancelButton#Engine.UIButton'}}], [
         obj('Dim', [stretch(), image(color='#1D2033A6', raycast=True)]),
         obj('Panel', [rect(size=(760, 500)), image('sprites/ui/panel.svg', raycast=True, sliced=True)], [
-            obj('Title', [rect(pos=(0, 188), size=(680, 70))] + label('', 48, ACCENT, localize=False)),
+            obj('Title', [rect(pos=(0, 186), size=(680, 84))] + label('', 48, ACCENT, localize=False)),
             obj('Description', [rect(pos=(0, 72), size=(680, 150))] + label('', 36, INK, localize=False)),
             obj('Preview', [rect(pos=(0, -60), size=(192, 108)),
                             {'type': 'Engine.UIRawImage', 'fields': {'color': '#FFFFFF', 'raycastTarget': False,
@@ -465,9 +465,41 @@ def outputs():
     return files
 
 
+def used_keys(node, out):
+    """Every localization key the scene shows: the localized labels' and the board's dialog keys."""
+    if isinstance(node, dict):
+        if node.get('type') == 'UILocalize':
+            out.add(node['fields']['key'])
+        if node.get('type') == 'DrawController':
+            out.update(v for k, v in node['fields'].items() if k.endswith('Key'))
+        for v in node.values():
+            used_keys(v, out)
+    elif isinstance(node, list):
+        for v in node:
+            used_keys(v, out)
+    return out
+
+
+def missing_texts():
+    """Keys of the scene without a text in one of the table's languages."""
+    with open(os.path.join(ROOT, 'assets', 'Resources', 'Localization.csv'), encoding='utf-8', newline='') as f:
+        rows = list(csv.reader(f))
+    header, table = rows[0], {r[0]: r for r in rows[1:] if r}
+    faults = []
+    for key in sorted(used_keys(scene(), set())):
+        row = table.get(key)
+        for i, language in enumerate(header[1:], 1):
+            if not row or len(row) <= i or not row[i].strip():
+                faults.append('%s has no %s text' % (key, language))
+    return faults
+
+
 def main():
     files = outputs()
     if '--check' in sys.argv[1:]:
+        faults = missing_texts()
+        for fault in faults:
+            print('Localization.csv: ' + fault)
         stale = []
         for path, data in files.items():
             try:
@@ -479,8 +511,8 @@ def main():
                 stale.append(os.path.relpath(path, ROOT))
         for path in stale:
             print('%s is not what tools/drawing/make_scene.py writes; run it again' % path)
-        print('%d passed, %d failed' % (len(files) - len(stale), len(stale)))
-        sys.exit(1 if stale else 0)
+        print('%d passed, %d failed' % (len(files) - len(stale), len(stale) + len(faults)))
+        sys.exit(1 if stale or faults else 0)
     for path, data in files.items():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, 'wb') as f:
