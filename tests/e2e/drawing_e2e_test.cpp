@@ -176,6 +176,12 @@ TEST(DrawingEndToEnd, ADrawingSavedOnTheFirstStartLoadsOnTheSecondAndUndoRedoFol
     EXPECT_GT(Difference(Shot(dir / "popup-export.png"), Shot(dir / "popup-home.png"),
                          Region{"preview", 560, 410, 720, 500}),
               0.3);
+    // The back key closed the export question, and home, once confirmed, opened the main menu.
+    EXPECT_LT(Difference(Shot(dir / "board-back.png"), undoRedo, kGridCard), 0.002);
+    const Region wholeMenu{"menu", 0, 0, 1280, 800};
+    // (The pointer that pressed OK now hovers over the tangram card, which tints it a little.)
+    EXPECT_LT(Difference(Shot(dir / "menu-back.png"), Shot(dir / "menu-second.png"), wholeMenu), 0.03);
+    EXPECT_GT(Difference(Shot(dir / "menu-back.png"), undoRedo, wholeMenu), 0.1);
     {
         // Loading, undoing and redoing never write the slots.
         StoredInts store(dir / "data" / "settings.sqlite3");

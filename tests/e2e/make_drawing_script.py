@@ -79,7 +79,7 @@ def first(sc):
 
 def second(sc):
     out = ['# A second start loads the drawing, undoes twice and redoes once (written by make_drawing_script.py).',
-           'wait 1']
+           'wait 1', 'screenshot menu-second.png']
     out += tap(sc.menu(MENU_DRAWING), 'no popup this time: straight to the drawing card') + ['wait 1']
     out += tap(sc.frame(TOOLS['load']), 'the load panel chooses the stored drawing') + ['wait 0.3',
                                                                                         'screenshot load-panel.png']
@@ -89,7 +89,10 @@ def second(sc):
     out += tap(sc.frame(LIST['redo']), 'redo') + ['wait 0.3', 'screenshot board-undo-redo.png']
     out += tap(sc.frame(TOOLS['export']), 'the export question shows the card') + ['wait 0.3',
                                                                                     'screenshot popup-export.png']
-    out += tap(sc.frame(POPUP_CANCEL), 'cancel') + ['wait 0.3', 'quit']
+    out += ['# the back key closes the popup', 'back', 'wait 0.3', 'screenshot board-back.png']
+    out += tap(sc.top_left(), 'home asks first') + ['wait 0.3']
+    out += tap(sc.frame(POPUP_OK_WITH_CANCEL), 'OK leaves for the main menu') + ['wait 1', 'screenshot menu-back.png',
+                                                                               'quit']
     return out
 
 
