@@ -315,16 +315,18 @@ def export_card():
                     for y in range(5) for x in range(5)]
     return obj('ExportCard', [rect(size=(0, 0), amin=(0, 1), pivot=(0, 1)),
                               {'type': 'Engine.Canvas', 'fields': {'sortOrder': -1}}], [
-        obj('Card', [rect(size=(1280, 720)), image(color='#FFFDF7')], [
-            obj('Title', [rect(pos=(0, 310), size=(1200, 70))] + label('DRAW_CARD_TITLE', 48, INK)),
-            obj('Preview', [rect(pos=(-300, -30), size=(600, 600)),
+        obj('Card', [rect(size=(1280, 720)), image(color='#F2C14E')], [
+            obj('Paper', [rect(size=(1240, 680)), image('sprites/ui/panel.svg', sliced=True)]),
+            obj('Title', [rect(pos=(0, 296), size=(1100, 70))] + label('DRAW_CARD_TITLE', 48, INK)),
+            obj('Footer', [rect(pos=(300, -296), size=(560, 40))] + label('MENU_TITLE', 26, SOFT)),
+            obj('Preview', [rect(pos=(-290, -24), size=(600, 600)),
                             {'type': 'CardPreview', 'fields': {
                                 'lineDrawer': preview + '/Line#LineWrapper',
                                 'points': ['%s/Markers/M%d%d' % (preview, x, y) for y in range(5) for x in range(5)]}}], [
                 obj('Markers', [rect(size=(0, 0))], card_markers),
                 obj('Line', [rect(size=(0, 0)), polyline(LINE, 18),
                              {'type': 'LineWrapper', 'fields': {'line': preview + '/Line#Engine.UIPolyline'}}])]),
-            obj('List', [rect(pos=(330, 250), size=(560, 0), amin=(0.5, 0.5), pivot=(0.5, 1)),
+            obj('List', [rect(pos=(300, 240), size=(560, 0), amin=(0.5, 0.5), pivot=(0.5, 1)),
                          {'type': 'Engine.GridLayoutGroup', 'fields': {
                              'cellSize': [84, 40], 'spacing': [11, 8], 'constraintCount': 6}}])])])
 
