@@ -541,11 +541,19 @@ void DrawController::SerializeSaveSlots() {
         const std::vector<Vec2i>* slot = static_cast<size_t>(i) < saveSlots.size() ? &saveSlots[static_cast<size_t>(i)]
                                                                                    : nullptr;
         const int count = slot ? static_cast<int>(slot->size()) : 0;
-        store.SetInt(SlotCountKey(i), count);
+        const std::string countKey = SlotCountKey(i);
+        store.SetInt(countKey, count);
+        // One buffer per slot: "<count key>[j].x", then the same with its last letter turned to y.
+        std::string key;
         for (int j = 0; j < count; ++j) {
             const Vec2i c = (*slot)[static_cast<size_t>(j)];
-            store.SetInt(SlotXKey(i, j), c.x);
-            store.SetInt(SlotYKey(i, j), c.y);
+            key.assign(countKey);
+            key += '[';
+            key += std::to_string(j);
+            key += "].x";
+            store.SetInt(key, c.x);
+            key.back() = 'y';
+            store.SetInt(key, c.y);
         }
     }
 }
