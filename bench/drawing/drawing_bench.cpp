@@ -2,6 +2,7 @@
 //   Open/DrawingFullSlots  the drawing scene with all 16 slots holding 60 moves: the scene file read
 //                          and built, the board's first frame (the slots read from the store, the 32
 //                          slot previews and the empty board built) and the first full picture
+//   Open/DrawingEmptySlots the same on a fresh install (16 empty slots), to tell what the full slots cost
 //   Open/MainMenu          the main menu the same way (its first frame and picture), in the same run
 // Each iteration starts from a fresh runtime and settings store (filled outside the timing), so
 // nothing is reused between iterations but the loaded assets (sprites, fonts, templates, clips),
@@ -101,6 +102,11 @@ void BM_Open_DrawingFullSlots(benchmark::State& state) {
     OpenScene(state, "Drawing", true);
 }
 BENCHMARK(BM_Open_DrawingFullSlots)->Unit(benchmark::kMillisecond);
+
+void BM_Open_DrawingEmptySlots(benchmark::State& state) {
+    OpenScene(state, "Drawing", false);
+}
+BENCHMARK(BM_Open_DrawingEmptySlots)->Unit(benchmark::kMillisecond);
 
 void BM_Open_MainMenu(benchmark::State& state) {
     OpenScene(state, "MainMenu", false);
