@@ -148,7 +148,8 @@ def polyline(color, thickness, positions=None):
 def icon_button(name, sprite, pos, on_click, caption=None, anchor=(0.5, 0.5), interactable=True, extra=()):
     children = []
     if caption:
-        children.append(obj('Caption', [rect(pos=(0, -68), size=(136, 42))] + label(caption, 26, INK)))
+        # The Arabic font's lines are tall: the box leaves room for them at full size.
+        children.append(obj('Caption', [rect(pos=(0, -70), size=(136, 60))] + label(caption, 26, INK)))
     return obj(name, [rect(pos=pos, size=(96, 96), amin=anchor), image(sprite, raycast=True),
                       button(on_click + [tap()], interactable=interactable)] + list(extra), children)
 
@@ -273,7 +274,7 @@ def slot_panel(name, title_key, action_key, action_color, pressed, slot_handler,
         icon_button('CloseButton', 'sprites/ui/close.svg', (-70, -70), [call(CONTROLLER, 'OnSaveOrLoadCloseButtonPressed')],
                     anchor=(1, 1)),
         obj('Frame', [rect(size=(1280, 800))], [
-            obj('Title', [rect(pos=(0, 290), size=(960, 90))] + label(title_key, 56)),
+            obj('Title', [rect(pos=(0, 285), size=(960, 124))] + label(title_key, 56)),
             obj('Slots', [rect(size=(0, 0))], [slot(path, i, slot_handler, interactable) for i in range(SLOTS)]),
             text_button('ActionButton', action_key, (0, -250), (320, 100), action_color,
                         [call(CONTROLLER, action_handler)], pressed=pressed)])], active=False)
@@ -289,7 +290,7 @@ def popup():
         'cancelButton': panel + '/Buttons/CancelButton#Engine.UIButton'}}], [
         obj('Dim', [stretch(), image(color='#1D2033A6', raycast=True)]),
         obj('Panel', [rect(size=(760, 500)), image('sprites/ui/panel.svg', raycast=True, sliced=True)], [
-            obj('Title', [rect(pos=(0, 186), size=(680, 84))] + label('', 48, ACCENT, localize=False)),
+            obj('Title', [rect(pos=(0, 184), size=(680, 104))] + label('', 48, ACCENT, localize=False)),
             obj('Description', [rect(pos=(0, 72), size=(680, 150))] + label('', 36, INK, localize=False)),
             obj('Preview', [rect(pos=(0, -60), size=(192, 108)),
                             {'type': 'Engine.UIRawImage', 'fields': {'color': '#FFFFFF', 'raycastTarget': False,
