@@ -4,12 +4,16 @@
 
 #include "tests/drawing/board_fixture.h"
 
+#include "audio/audio_clip_player.h"
 #include "drawing/card_preview.h"
+#include "drawing/draw_popup_controller.h"
 #include "drawing/draw_controller.h"
 #include "drawing/draw_list_element.h"
 #include "drawing/line/line_wrapper.h"
 #include "engine/core/scene.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/text_label.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_button.h"
 #include "tweens/tween_line_segment.h"
 
@@ -149,6 +153,35 @@ TEST_F(DrawControllerTest, AButtonOutsideTheGridIsRefusedWithAnError) {
     board->OnDrawButtonPressed(nullptr);
     EXPECT_TRUE(Moves().empty());
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, "[DrawController] The pressed button is not one of the grid's"), 2);
+}
+
+TEST_F(DrawControllerTest, MissingPartsAreReportedAndSkipped) {
+    MakeBoard();
+    board->listElementTemplates.resize(2); // no templates for columns C, D and E
+    board->cardListTransform = Ref<SceneObject>();
+    board->tweenLineEffect = Ref<Tweens::TweenLineSegment>();
+    board->drawPopupController = Ref<DrawPopupController>();
+    board->alertAudioClipPLayer = Ref<AudioClipPlayer>();
+    board->drawButtons.resize(24); // E5 is missing
+    Step();
+    PressAll({"A1", "E1", "C2"}, 2); // the segment is drawn at once without the effect line
+    EXPECT_EQ(Show(Moves()), "[A1 E1 C2]");
+    EXPECT_EQ(Show(LinePoints()), "[A1 E1 C2]");
+    EXPECT_EQ(ListTexts(), (std::vector<std::string>{"A1", "<none>", "<none>"}));
+    EXPECT_EQ(CardListTexts(), (std::vector<std::string>{"<none>", "<none>", "<none>"}));
+    Press("E5"); // not one of the (24) grid buttons
+    EXPECT_EQ(Moves().size(), 3u);
+    board->OnNewDrawButtonPressed(); // asks, but there is no popup
+    board->OnUndoButtonPressed();
+    board->OnUndoButtonPressed();
+    board->OnRedoButtonPressed();
+    EXPECT_EQ(Show(Moves()), "[A1 E1]");
+    EXPECT_EQ(Show(LinePoints()), "[A1 E1]");
+    EXPECT_EQ(board->drawListElements.size(), 2u);
+    EXPECT_EQ(board->cardDrawListElements.size(), 2u);
+    EXPECT_GT(Log::CountContaining(LogLevel::Error, "[DrawController] There is no label template for the move list label E1"), 0);
+    EXPECT_GT(Log::CountContaining(LogLevel::Error, "[DrawController] There is no parent for the card list label A1"), 0);
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "[DrawController] There is no popup"), 1);
 }
 
 // ---- Button states ---------------------------------------------------------------------------
@@ -314,6 +347,72 @@ TEST_F(DrawControllerTest, HidingTheBoardMidAnimationStillDrawsThePoint) {
     board->sceneObject().SetActive(false);
     EXPECT_FALSE(board->IsDrawingLinePoint());
     EXPECT_EQ(mainLine->Count(), 3);
+}
+
+// ---- The move list's scroll view ---------------------------------------------------------------
+
+TEST_F(DrawControllerTest, TheMoveListScrollsToItsEndAFrameAfterEachMoveAndTheScrollButtonsMoveIt) {
+    StartBoard();
+    // A 300 × 200 view over a 1000-high list, its top at the view's top.
+    SceneObject* frame = SceneObject::Create("Scroll");
+    auto* frameRect = frame->AddComponent<UIRect>();
+    frameRect->SetSizeDelta({300, 200});
+    auto* view = frame->AddComponent<ScrollView>();
+    SceneObject* viewportObject = SceneObject::Create("Viewport");
+    viewportObject->transform.SetParent(&frame->transform, false);
+    auto* viewport = viewportObject->AddComponent<UIRect>();
+    viewport->SetAnchors({0, 0}, {1, 1});
+    SceneObject* contentObject = SceneObject::Create("Content");
+    contentObject->transform.SetParent(&viewportObject->transform, false);
+    auto* content = contentObject->AddComponent<UIRect>();
+    content->SetAnchors({0.5f, 1}, {0.5f, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({300, 1000});
+    view->SetViewport(viewport);
+    view->SetContent(content);
+    view->SetHorizontal(false);
+    view->SetMovementType(MovementType::Clamped);
+    board->scrollRect = Ref<ScrollView>(view);
+    Step();
+
+    struct Row {
+        const char* action;
+        std::function<void()> act;
+    };
+    const std::vector<Row> rows = {
+        {"a press", [&] { Press("A1"); }},
+        {"another press", [&] { Press("D4"); }},
+        {"undo", [&] { board->OnUndoButtonPressed(); }},
+        {"redo", [&] { board->OnRedoButtonPressed(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        view->SetVerticalNormalizedPosition(1);
+        row.act();
+        EXPECT_NEAR(view->verticalNormalizedPosition(), 1, 1e-4f) << "not in the same frame";
+        Step();
+        EXPECT_NEAR(view->verticalNormalizedPosition(), 0, 1e-4f) << "the bottom end, one frame later";
+    }
+
+    view->SetVerticalNormalizedPosition(1);
+    Step();
+    const float top = content->anchoredPosition().y;
+    board->OnScrollDownButtonPressed();
+    EXPECT_EQ(board->scrollVelocity, 500);
+    Step(6);
+    EXPECT_NEAR(content->anchoredPosition().y - top, 50, 10) << "about 500 units a second while held";
+    board->OnScrollDownButtonReleased();
+    EXPECT_EQ(board->scrollVelocity, 0);
+    EXPECT_EQ(view->velocity(), Vec2(0, 0)) << "release stops the list at once";
+    const float stopped = content->anchoredPosition().y;
+    Step(10);
+    EXPECT_NEAR(content->anchoredPosition().y, stopped, 1e-3f);
+    board->OnScrollUpButtonPressed();
+    EXPECT_EQ(board->scrollVelocity, -500);
+    Step(3);
+    EXPECT_LT(content->anchoredPosition().y, stopped);
+    board->OnScrollUpButtonReleased();
+    EXPECT_EQ(view->velocity(), Vec2(0, 0));
 }
 
 // ---- Back key and home -------------------------------------------------------------------------
