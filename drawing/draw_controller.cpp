@@ -104,7 +104,8 @@ void Activate(const Engine::Ref<Engine::SceneObject>& object, bool active) {
 std::string DrawController::CoordinateLabel(Vec2i coords) {
     if (!IsOnGrid(coords))
         return "?";
-    return std::string(xNames[static_cast<size_t>(coords.x)]) + std::string(yNames[static_cast<size_t>(coords.y)]);
+    return std::string(xNames[static_cast<size_t>(coords.x)]) +
+           std::string(yNames[static_cast<size_t>(coords.y)]);
 }
 
 std::string DrawController::SlotCountKey(int slot) {
@@ -141,7 +142,8 @@ void DrawController::ShowPanel(Engine::SceneObject* panel) {
         LogError("A panel of the board is missing");
 }
 
-int DrawController::IndexOfSlot(const std::vector<Engine::Ref<SaveSlotButton>>& buttons, const SaveSlotButton* slot) {
+int DrawController::IndexOfSlot(const std::vector<Engine::Ref<SaveSlotButton>>& buttons,
+                                const SaveSlotButton* slot) {
     if (!slot)
         return -1;
     for (size_t i = 0; i < buttons.size(); ++i)
@@ -157,8 +159,8 @@ void DrawController::BeforeFirstFrame() {
     for (int i = 0; i < saveSlotCount; ++i) {
         const std::vector<Vec2i>& slot = saveSlots[static_cast<size_t>(i)];
         for (auto* buttons : {&saveSlotButtons, &loadSlotButtons}) {
-            SaveSlotButton* button = static_cast<size_t>(i) < buttons->size() ? (*buttons)[static_cast<size_t>(i)].Get()
-                                                                              : nullptr;
+            SaveSlotButton* button =
+                static_cast<size_t>(i) < buttons->size() ? (*buttons)[static_cast<size_t>(i)].Get() : nullptr;
             if (!button) {
                 LogError(std::string("No ") + (buttons == &saveSlotButtons ? "save" : "load") +
                          " panel button for slot " + std::to_string(i));
@@ -180,7 +182,8 @@ void DrawController::EveryFrame() {
         return;
     if (IsShown(saveGrid) || IsShown(loadGrid))
         OnSaveOrLoadCloseButtonPressed();
-    else if (DrawPopupController* popup = drawPopupController.Get(); popup && popup->sceneObject().activeInHierarchy())
+    else if (DrawPopupController* popup = drawPopupController.Get();
+             popup && popup->sceneObject().activeInHierarchy())
         OnDialogCloseButtonPressed();
     else
         OnHomeButtonPressed();
@@ -269,8 +272,9 @@ void DrawController::AddDrawListElements(Vec2i coords) {
         std::vector<Engine::Ref<::DrawListElement>>* labels;
         const char* name;
     };
-    for (const List& list : {List{&listElementTemplates, &listTransform, &drawListElements, "move list"},
-                             List{&cardListElementTemplates, &cardListTransform, &cardDrawListElements, "card list"}}) {
+    for (const List& list :
+         {List{&listElementTemplates, &listTransform, &drawListElements, "move list"},
+          List{&cardListElementTemplates, &cardListTransform, &cardDrawListElements, "card list"}}) {
         // The stack keeps one entry per move, also when its label cannot be made, so undo stays in step.
         Engine::Ref<::DrawListElement> made;
         const auto x = static_cast<size_t>(coords.x);
@@ -375,7 +379,8 @@ void DrawController::OnUndoButtonPressed() {
     RemoveLastCoordinates();
     SetInteractable(lastPressedButton, true);
     if (hasMoves) {
-        lastPressedButton = Engine::Ref<Engine::UIButton>(GetGridElement(drawButtons, gridSize, currentCoordinates.back()));
+        lastPressedButton =
+            Engine::Ref<Engine::UIButton>(GetGridElement(drawButtons, gridSize, currentCoordinates.back()));
         SetInteractable(lastPressedButton, false);
     }
     StartRoutine(RepositionScrollRect());
@@ -444,8 +449,8 @@ void DrawController::OnNewDrawButtonPressed() {
 
 // ---- The popup -------------------------------------------------------------------------------
 
-void DrawController::ShowDialog(std::string_view titleKey, std::string_view descriptionKey, bool showCancelButton,
-                                bool showPreview) {
+void DrawController::ShowDialog(std::string_view titleKey, std::string_view descriptionKey,
+                                bool showCancelButton, bool showPreview) {
     DrawPopupController* popup = drawPopupController.Get();
     if (!popup) {
         LogError("There is no popup to show \"" + std::string(descriptionKey) + "\"");
@@ -538,8 +543,8 @@ void DrawController::ShowExportDoneDialog(bool exportEndedCorrectly) {
 void DrawController::SerializeSaveSlots() {
     Engine::SettingsStore& store = Engine::SettingsStore::Current();
     for (int i = 0; i < saveSlotCount; ++i) {
-        const std::vector<Vec2i>* slot = static_cast<size_t>(i) < saveSlots.size() ? &saveSlots[static_cast<size_t>(i)]
-                                                                                   : nullptr;
+        const std::vector<Vec2i>* slot =
+            static_cast<size_t>(i) < saveSlots.size() ? &saveSlots[static_cast<size_t>(i)] : nullptr;
         const int count = slot ? static_cast<int>(slot->size()) : 0;
         const std::string countKey = SlotCountKey(i);
         store.SetInt(countKey, count);
@@ -566,11 +571,12 @@ void DrawController::DeserializeSaveSlots() {
         int count = store.GetInt(SlotCountKey(i), 0);
         // Only a damaged store holds these; read what can be drawn and say which slot it was.
         if (count < 0 || count > maxDrawSize) {
-            Engine::Log::Warning(std::string(kTag) + "Save slot " + std::to_string(i) + " holds a move count of " +
-                                     std::to_string(count) + "; " +
-                                     (count < 0 ? "it is read as empty"
-                                                : "only the first " + std::to_string(maxDrawSize) + " moves are read"),
-                                 &sceneObject());
+            Engine::Log::Warning(
+                std::string(kTag) + "Save slot " + std::to_string(i) + " holds a move count of " +
+                    std::to_string(count) + "; " +
+                    (count < 0 ? "it is read as empty"
+                               : "only the first " + std::to_string(maxDrawSize) + " moves are read"),
+                &sceneObject());
             count = std::clamp(count, 0, maxDrawSize);
         }
         std::vector<Vec2i> moves;
@@ -598,8 +604,9 @@ void DrawController::OnShowSaveButtonPressed() {
             index = i;
             break;
         }
-    SaveSlotButton* slot = static_cast<size_t>(index) < saveSlotButtons.size() ? saveSlotButtons[static_cast<size_t>(index)].Get()
-                                                                               : nullptr;
+    SaveSlotButton* slot = static_cast<size_t>(index) < saveSlotButtons.size()
+                               ? saveSlotButtons[static_cast<size_t>(index)].Get()
+                               : nullptr;
     if (slot)
         OnSaveSlotPressed(slot);
     else
@@ -612,8 +619,9 @@ void DrawController::OnShowLoadButtonPressed() {
     for (int i = 0; i < saveSlotCount && static_cast<size_t>(i) < saveSlots.size(); ++i) {
         if (saveSlots[static_cast<size_t>(i)].empty())
             continue;
-        SaveSlotButton* slot = static_cast<size_t>(i) < loadSlotButtons.size() ? loadSlotButtons[static_cast<size_t>(i)].Get()
-                                                                               : nullptr;
+        SaveSlotButton* slot = static_cast<size_t>(i) < loadSlotButtons.size()
+                                   ? loadSlotButtons[static_cast<size_t>(i)].Get()
+                                   : nullptr;
         if (!slot) {
             LogError("No load panel button for slot " + std::to_string(i));
             continue;

@@ -151,7 +151,8 @@ public:
     }
     /// (i mod gridSize, i div gridSize) for the element's position i in the list; (−1, 0) when absent.
     template <class T>
-    static Engine::Vec2i GetGridIndexOf(const std::vector<Engine::Ref<T>>& list, int gridSize, const T* element) {
+    static Engine::Vec2i GetGridIndexOf(const std::vector<Engine::Ref<T>>& list, int gridSize,
+                                        const T* element) {
         int i = -1;
         for (size_t k = 0; k < list.size(); ++k)
             if (element && list[k].Get() == element) {
@@ -249,7 +250,8 @@ private:
     /// The moves in drawing order.
     std::vector<Engine::Vec2i> MovesInOrder() const { return currentCoordinates; }
     /// Index of `slot` in `buttons`, or −1.
-    static int IndexOfSlot(const std::vector<Engine::Ref<SaveSlotButton>>& buttons, const SaveSlotButton* slot);
+    static int IndexOfSlot(const std::vector<Engine::Ref<SaveSlotButton>>& buttons,
+                           const SaveSlotButton* slot);
     static void SetInteractable(const Engine::Ref<Engine::UIButton>& button, bool interactable);
     void LogError(const std::string& message) const;
 

@@ -84,11 +84,12 @@ public:
     explicit RawStore(const fs::path& file) {
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-                     "CREATE TABLE IF NOT EXISTS settings (key BLOB NOT NULL PRIMARY KEY, type INTEGER NOT NULL,"
-                     " value) WITHOUT ROWID;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+            "CREATE TABLE IF NOT EXISTS settings (key BLOB NOT NULL PRIMARY KEY, type INTEGER NOT NULL,"
+            " value) WITHOUT ROWID;",
+            nullptr, nullptr, nullptr);
         sqlite3_prepare_v3(db,
                            "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO "
                            "UPDATE SET type = excluded.type, value = excluded.value",

@@ -36,10 +36,9 @@ Engine::Vec2 MarkerPosition(const std::vector<Engine::Ref<Engine::SceneObject>>&
                             const Engine::SceneObject* context) {
     Engine::SceneObject* marker = Marker(points, c);
     if (!marker || !lineDrawer) {
-        Engine::Log::Error(std::string(tag) +
-                               (marker ? "There is no preview line"
-                                       : "No marker for the point (" + std::to_string(c.x) + ", " +
-                                             std::to_string(c.y) + ")"),
+        Engine::Log::Error(std::string(tag) + (marker ? "There is no preview line"
+                                                      : "No marker for the point (" + std::to_string(c.x) +
+                                                            ", " + std::to_string(c.y) + ")"),
                            context);
         return {0, 0};
     }
@@ -49,7 +48,8 @@ Engine::Vec2 MarkerPosition(const std::vector<Engine::Ref<Engine::SceneObject>>&
 }
 
 void ShowPreview(LineWrapper* lineDrawer, const std::vector<Engine::Ref<Engine::SceneObject>>& points,
-                 std::span<const Engine::Vec2i> moves, std::string_view tag, const Engine::SceneObject* context) {
+                 std::span<const Engine::Vec2i> moves, std::string_view tag,
+                 const Engine::SceneObject* context) {
     if (!lineDrawer) {
         Engine::Log::Error(std::string(tag) + "There is no preview line", context);
         return;

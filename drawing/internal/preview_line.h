@@ -26,6 +26,7 @@ Engine::Vec2 MarkerPosition(const std::vector<Engine::Ref<Engine::SceneObject>>&
 /// Clears the line and draws `moves` through the markers, rebuilding once; moves without a marker
 /// are left out (logged).
 void ShowPreview(LineWrapper* lineDrawer, const std::vector<Engine::Ref<Engine::SceneObject>>& points,
-                 std::span<const Engine::Vec2i> moves, std::string_view tag, const Engine::SceneObject* context);
+                 std::span<const Engine::Vec2i> moves, std::string_view tag,
+                 const Engine::SceneObject* context);
 
 } // namespace Drawing::Internal

@@ -103,7 +103,8 @@ DrawController* BoardTest::MakeBoard() {
     SceneObject* points = Child(drawGrid, "Grid");
     for (int i = 0; i < 25; ++i) {
         UIButton* b = AddButton(points, DrawController::CoordinateLabel({i % 5, i / 5}));
-        b->transform().localPosition = {kSpacing * static_cast<float>(i % 5), kSpacing * static_cast<float>(i / 5), 0};
+        b->transform().localPosition = {kSpacing * static_cast<float>(i % 5),
+                                        kSpacing * static_cast<float>(i / 5), 0};
         grid.push_back(b);
     }
     mainLine = AddLine(Child(points, "MainLine"));
@@ -214,7 +215,8 @@ std::vector<Vec2i> BoardTest::LinePoints() const {
     // The newest point stands alone at the end, so the path's points are the even flat indices.
     for (int i = 0; i < mainLine->Count(); i += 2) {
         const Vec2 p = mainLine->GetPoint(i);
-        out.push_back({static_cast<int>(std::lround(p.x / kSpacing)), static_cast<int>(std::lround(p.y / kSpacing))});
+        out.push_back(
+            {static_cast<int>(std::lround(p.x / kSpacing)), static_cast<int>(std::lround(p.y / kSpacing))});
     }
     return out;
 }

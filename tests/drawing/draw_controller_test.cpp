@@ -6,15 +6,15 @@
 
 #include "audio/audio_clip_player.h"
 #include "drawing/card_preview.h"
-#include "drawing/draw_popup_controller.h"
 #include "drawing/draw_controller.h"
 #include "drawing/draw_list_element.h"
+#include "drawing/draw_popup_controller.h"
 #include "drawing/line/line_wrapper.h"
 #include "engine/core/scene.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text_label.h"
-#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_button.h"
+#include "engine/ui/ui_rect.h"
 #include "tweens/tween_line_segment.h"
 
 #include <functional>
@@ -152,7 +152,9 @@ TEST_F(DrawControllerTest, AButtonOutsideTheGridIsRefusedWithAnError) {
     board->OnDrawButtonPressed(undo);
     board->OnDrawButtonPressed(nullptr);
     EXPECT_TRUE(Moves().empty());
-    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "[DrawController] The pressed button is not one of the grid's"), 2);
+    EXPECT_EQ(
+        Log::CountContaining(LogLevel::Error, "[DrawController] The pressed button is not one of the grid's"),
+        2);
 }
 
 TEST_F(DrawControllerTest, MissingPartsAreReportedAndSkipped) {
@@ -179,8 +181,12 @@ TEST_F(DrawControllerTest, MissingPartsAreReportedAndSkipped) {
     EXPECT_EQ(Show(LinePoints()), "[A1 E1]");
     EXPECT_EQ(board->drawListElements.size(), 2u);
     EXPECT_EQ(board->cardDrawListElements.size(), 2u);
-    EXPECT_GT(Log::CountContaining(LogLevel::Error, "[DrawController] There is no label template for the move list label E1"), 0);
-    EXPECT_GT(Log::CountContaining(LogLevel::Error, "[DrawController] There is no parent for the card list label A1"), 0);
+    EXPECT_GT(Log::CountContaining(LogLevel::Error,
+                                   "[DrawController] There is no label template for the move list label E1"),
+              0);
+    EXPECT_GT(Log::CountContaining(LogLevel::Error,
+                                   "[DrawController] There is no parent for the card list label A1"),
+              0);
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, "[DrawController] There is no popup"), 1);
 }
 
@@ -197,29 +203,44 @@ TEST_F(DrawControllerTest, ButtonStatesAfterEachAction) {
     // Before the first frame every button had its scene-data state: all on, export off.
     const std::vector<Row> rows = {
         {"the empty board", [] {}, false, false, false, false, false, {}},
-        {"the first press enables undo only", [&] { Press("A1"); }, true, false, false, false, false, Path({"A1"})},
-        {"the second press enables new drawing, save and export", [&] { Press("E5"); }, true, false, true, true,
-         true, Path({"A1", "E5"})},
-        {"undo to one move", [&] { board->OnUndoButtonPressed(); }, true, true, true, true, true, Path({"A1"})},
+        {"the first press enables undo only", [&] { Press("A1"); }, true, false, false, false, false,
+         Path({"A1"})},
+        {"the second press enables new drawing, save and export", [&] { Press("E5"); }, true, false, true,
+         true, true, Path({"A1", "E5"})},
+        {"undo to one move", [&] { board->OnUndoButtonPressed(); }, true, true, true, true, true,
+         Path({"A1"})},
         {"undo to none", [&] { board->OnUndoButtonPressed(); }, false, true, false, false, true, {}},
-        {"undo on an empty board does nothing", [&] { board->OnUndoButtonPressed(); }, false, true, false, false,
-         true, {}},
+        {"undo on an empty board does nothing",
+         [&] { board->OnUndoButtonPressed(); },
+         false,
+         true,
+         false,
+         false,
+         true,
+         {}},
         {"redo with a move left to redo", [&] { board->OnRedoButtonPressed(); }, true, true, true, true, true,
          Path({"A1"})},
         {"redo of the last undone move", [&] { board->OnRedoButtonPressed(); }, true, false, true, true, true,
          Path({"A1", "E5"})},
-        {"redo with nothing to redo does nothing", [&] { board->OnRedoButtonPressed(); }, true, false, true, true,
-         true, Path({"A1", "E5"})},
-        {"undo then a press empties the redo stack", [&] {
+        {"redo with nothing to redo does nothing", [&] { board->OnRedoButtonPressed(); }, true, false, true,
+         true, true, Path({"A1", "E5"})},
+        {"undo then a press empties the redo stack",
+         [&] {
              board->OnUndoButtonPressed();
              Press("C3");
          },
          true, false, true, true, true, Path({"A1", "C3"})},
-        {"a confirmed new drawing leaves export on", [&] {
+        {"a confirmed new drawing leaves export on",
+         [&] {
              board->OnNewDrawButtonPressed();
              board->OnDialogOkButtonPressed();
          },
-         false, false, false, false, true, {}},
+         false,
+         false,
+         false,
+         false,
+         true,
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
@@ -302,23 +323,27 @@ TEST_F(DrawControllerTest, FastPressesKeepTheLineInStepWithTheMoves) {
         {"a press after the undo", [&] { Press("C3"); }, 1},
         {"undo again mid-animation", [&] { board->OnUndoButtonPressed(); }, 1},
         {"redo", [&] { board->OnRedoButtonPressed(); }, 0},
-        {"a press, then redo is refused (nothing to redo)", [&] {
+        {"a press, then redo is refused (nothing to redo)",
+         [&] {
              Press("B2");
              board->OnRedoButtonPressed();
          },
          1},
-        {"undo twice in one frame mid-animation", [&] {
+        {"undo twice in one frame mid-animation",
+         [&] {
              board->OnUndoButtonPressed();
              board->OnUndoButtonPressed();
          },
          0},
         {"redo mid-nothing", [&] { board->OnRedoButtonPressed(); }, 0},
-        {"a press then redo in one frame", [&] {
+        {"a press then redo in one frame",
+         [&] {
              Press("D2");
              board->OnRedoButtonPressed();
          },
          0},
-        {"a new drawing mid-animation", [&] {
+        {"a new drawing mid-animation",
+         [&] {
              Press("A2");
              board->OnNewDrawButtonPressed();
              board->OnDialogOkButtonPressed();
@@ -424,7 +449,8 @@ TEST_F(DrawControllerTest, BackKeyPrecedence) {
         const char* expect; // "panel closed", "popup closed", "home", "asks"
     };
     const std::vector<Row> rows = {
-        {"the save panel with a dialog shown closes the panel, not the dialog", true, false, true, true, "panel closed"},
+        {"the save panel with a dialog shown closes the panel, not the dialog", true, false, true, true,
+         "panel closed"},
         {"the load panel closes", false, true, false, false, "panel closed"},
         {"a dialog alone closes", false, false, true, true, "popup closed"},
         {"the board alone, empty, goes home", false, false, false, false, "home"},

@@ -90,9 +90,9 @@ TEST_F(SaveSlotsTest, ASaveWritesEverySlotKeyByKey) {
     };
     // The count, then x and y of each move in drawing order.
     const std::vector<Row> rows = {
-        {"DrawController.saveSlots\xCC\x8B[0]", 3},       {"DrawController.saveSlots\xCC\x8B[0][0].x", 0},
-        {"DrawController.saveSlots\xCC\x8B[0][0].y", 0},  {"DrawController.saveSlots\xCC\x8B[0][1].x", 2},
-        {"DrawController.saveSlots\xCC\x8B[0][1].y", 2},  {"DrawController.saveSlots\xCC\x8B[0][2].x", 4},
+        {"DrawController.saveSlots\xCC\x8B[0]", 3},      {"DrawController.saveSlots\xCC\x8B[0][0].x", 0},
+        {"DrawController.saveSlots\xCC\x8B[0][0].y", 0}, {"DrawController.saveSlots\xCC\x8B[0][1].x", 2},
+        {"DrawController.saveSlots\xCC\x8B[0][1].y", 2}, {"DrawController.saveSlots\xCC\x8B[0][2].x", 4},
         {"DrawController.saveSlots\xCC\x8B[0][2].y", 4},
     };
     for (const Row& row : rows) {
@@ -176,9 +176,13 @@ TEST_F(SaveSlotsTest, ADamagedStoreLoadsWhatIsValidAndNamesTheSlot) {
         {"the largest count reads 60 moves (of zeros) at once", 6,
          [](SettingsStore& s) { s.SetInt(DrawController::SlotCountKey(6), INT_MAX); },
          std::vector<Vec2i>(60, Vec2i{0, 0}), "Save slot 6 holds a move count of 2147483647"},
-        {"a negative count is an empty slot", 7, [](SettingsStore& s) { s.SetInt(DrawController::SlotCountKey(7), -4); },
-         {}, "Save slot 7 holds a move count of -4"},
-        {"coordinates outside 0 … 4 are left out", 8,
+        {"a negative count is an empty slot",
+         7,
+         [](SettingsStore& s) { s.SetInt(DrawController::SlotCountKey(7), -4); },
+         {},
+         "Save slot 7 holds a move count of -4"},
+        {"coordinates outside 0 … 4 are left out",
+         8,
          [](SettingsStore& s) {
              s.SetInt(DrawController::SlotCountKey(8), 4);
              s.SetInt(DrawController::SlotXKey(8, 0), 1);
@@ -187,7 +191,8 @@ TEST_F(SaveSlotsTest, ADamagedStoreLoadsWhatIsValidAndNamesTheSlot) {
              s.SetInt(DrawController::SlotXKey(8, 3), 4);
              s.SetInt(DrawController::SlotYKey(8, 3), 4);
          },
-         {{1, 0}, {4, 4}}, "Save slot 8 holds 2 move(s) outside the grid"},
+         {{1, 0}, {4, 4}},
+         "Save slot 8 holds 2 move(s) outside the grid"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.damage);

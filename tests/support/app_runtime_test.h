@@ -39,7 +39,8 @@ public:
         Resources::SetAssetRoot(assets);
         Data::Install(*runtime);
         Orvale::Utilities::LocalizationTestAccess::ResetAll();
-        Orvale::Utilities::Localization::loadFunction = [table](std::string_view name) -> std::optional<std::string> {
+        Orvale::Utilities::Localization::loadFunction =
+            [table](std::string_view name) -> std::optional<std::string> {
             if (name != "Localization")
                 return std::nullopt;
             return table;
