@@ -4,20 +4,24 @@
 //   Export/Whole: DrawExporter::Export with the permission held — render the card camera into a
 //     fresh render texture, read it back as RGB24, encode at quality 75, write the header block,
 //     decode the bitmap for the media store and write the file into a desktop gallery folder
-//     (temporary file, fsync, rename). The file is removed outside the timing.
+//     (temporary file, fsync, rename). The file is removed outside the timing. Argument 0 writes
+//     into the temporary folder on disk, 1 into /dev/shm (memory), to tell the disk's flush apart.
 //   Encode/Ours: EncodeJpeg of the read-back RGB24 texture (the export's encode step).
 //   Encode/TurboJpeg: tjCompress2 of the same bytes, one handle and output buffer kept.
-// Run pinned to one core, repeated and interleaved: --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true.
+//   Step/…: the export's render and read-back, its bitmap decode and its gallery write alone.
+// bench/drawing/export.sh runs it pinned to one core, repeated and interleaved, and prints medians
+// with their range.
 
 #include "drawing/draw_controller.h"
 #include "drawing/draw_exporter.h"
 
 #include "engine/core/log.h"
+#include "engine/core/memory.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/vec.h"
 #include "engine/platform/platform.h"
+#include "engine/math/rect.h"
 #include "engine/render/font.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/texture.h"
@@ -47,13 +51,16 @@ constexpr int kH = 720;
 struct Card {
     std::unique_ptr<Runtime> runtime;
     std::unique_ptr<TestPlatform> platform;
-    std::shared_ptr<DesktopGallery> gallery;
+    std::shared_ptr<DesktopGallery> gallery;    // on disk
+    std::shared_ptr<DesktopGallery> memGallery; // in /dev/shm
     std::filesystem::path folder;
+    std::filesystem::path memFolder;
     Camera* camera = nullptr;
     DrawExporter* exporter = nullptr;
     std::vector<uint8_t> rgb; // the card read back once, for the encoders
 
     Card() {
+        KeepPictureMemoryForReuse(); // as the app's host does at start-up
         Log::SetEchoToStderr(false);
         runtime = std::make_unique<Runtime>();
         Runtime::SetCurrent(runtime.get());
@@ -63,6 +70,8 @@ struct Card {
         platform->permissions.SetHeld(kWriteExternalStoragePermission, true);
         folder = std::filesystem::temp_directory_path() / ("orvale-export-bench-" + std::to_string(::getpid()));
         gallery = std::make_shared<DesktopGallery>("Orvale Play", folder);
+        memFolder = std::filesystem::path("/dev/shm") / ("orvale-export-bench-" + std::to_string(::getpid()));
+        memGallery = std::make_shared<DesktopGallery>("Orvale Play", memFolder);
         PlatformServices services = Platform::Current();
         services.gallery = gallery;
         Platform::SetCurrent(services);
@@ -101,9 +110,18 @@ struct Card {
         camera->Render();
         rgb = camera->targetTexture()->ReadPixels(TextureFormat::RGB24);
     }
+    /// Makes the gallery on disk (0) or in memory (1) the current one.
+    void UseGallery(int64_t where) {
+        PlatformServices services = Platform::Current();
+        services.gallery = where ? memGallery : gallery;
+        Platform::SetCurrent(services);
+    }
+    const std::filesystem::path& Folder(int64_t where) const { return where ? memFolder : folder; }
+
     ~Card() {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
+        std::filesystem::remove_all(memFolder, ec);
     }
 
     static SceneObject* Child(SceneObject* parent, const char* name, Vec2 position, Vec2 size) {
@@ -123,12 +141,13 @@ Card& TheCard() {
 
 void BM_Export_Whole(benchmark::State& state) {
     Card& card = TheCard();
+    card.UseGallery(state.range(0));
     int64_t seconds = 1712345678;
     for (auto _ : state) {
         card.platform->appInfo.SetEpochSeconds(++seconds);
         card.exporter->Export();
         state.PauseTiming();
-        const auto file = card.folder / "Orvale Play" / ("Orvale_Play_" + std::to_string(seconds) + ".jpg");
+        const auto file = card.Folder(state.range(0)) / "Orvale Play" / ("Orvale_Play_" + std::to_string(seconds) + ".jpg");
         if (!std::filesystem::remove(file)) {
             state.SkipWithError("the export wrote no file");
             break;
@@ -137,6 +156,46 @@ void BM_Export_Whole(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// The steps of the export one by one, to show where its time goes.
+void BM_Step_RenderAndReadBack(benchmark::State& state) {
+    Card& card = TheCard();
+    for (auto _ : state) {
+        auto rt = std::make_shared<RenderTexture>(kW, kH);
+        auto previous = card.camera->targetTexture();
+        card.camera->SetTargetTexture(rt);
+        Texture texture(kW, kH, TextureFormat::RGB24);
+        card.camera->Render();
+        RenderTexture::SetActive(rt.get());
+        texture.ReadPixels(Rect{0, 0, kW, kH}, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        card.camera->SetTargetTexture(previous);
+        benchmark::DoNotOptimize(texture.pixels().data());
+    }
+}
+
+void BM_Step_BitmapDecode(benchmark::State& state) {
+    Card& card = TheCard();
+    auto texture = Texture::FromPixels(kW, kH, TextureFormat::RGB24, card.rgb);
+    auto jpeg = EncodeJpeg(*texture, JpegOptions{.quality = 75});
+    for (auto _ : state) {
+        auto bitmap = DrawExporter::Texture2DToAndroidBitmap(*jpeg);
+        benchmark::DoNotOptimize(bitmap.getWidth());
+    }
+}
+
+void BM_Step_GalleryWrite(benchmark::State& state) {
+    Card& card = TheCard();
+    auto texture = Texture::FromPixels(kW, kH, TextureFormat::RGB24, card.rgb);
+    auto jpeg = EncodeJpeg(*texture, JpegOptions{.quality = 75});
+    DesktopGallery& gallery = state.range(0) ? *card.memGallery : *card.gallery;
+    for (auto _ : state) {
+        auto where = gallery.InsertImage(*jpeg, "Step", "");
+        state.PauseTiming();
+        std::filesystem::remove(*where);
+        state.ResumeTiming();
+    }
 }
 
 void BM_Encode_Ours(benchmark::State& state) {
@@ -175,7 +234,10 @@ void BM_Encode_TurboJpeg(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Export_Whole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export_Whole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_RenderAndReadBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_BitmapDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_GalleryWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_TurboJpeg)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "engine/host/host.h"
 
 #include "engine/core/log.h"
+#include "engine/core/memory.h"
 #include "engine/core/resources.h"
 #include "engine/data/scene_data.h"
 #include "engine/host/desktop_window.h"
@@ -104,6 +105,7 @@ void Host::AddStartupStep(std::function<void(Host&)> step) {
 }
 
 Host::Host(HostOptions options) : m_options(std::move(options)) {
+    KeepPictureMemoryForReuse();
     m_previousRuntime = Runtime::CurrentOrNull();
     Runtime::SetCurrent(nullptr);
     m_runtime = std::make_unique<Runtime>();
