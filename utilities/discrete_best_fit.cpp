@@ -122,6 +122,7 @@ Engine::Routine DiscreteBestFit::FitRoutine() {
         bool& flag;
         ~Done() { flag = false; }
     } done{m_fitting};
+    ++m_fitCount;
     m_triedSizes.clear();
     Engine::TextLabel* label = text.Get();
     Engine::UIRect* r = label ? label->uiRect() : nullptr;

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine {
 class Font;
@@ -34,6 +35,8 @@ public:
     bool IsFitting() const { return m_fitting; }
     /// The sizes tried by the last fit, largest first (tests and benchmarks).
     const std::vector<int>& LastTriedSizes() const { return m_triedSizes; }
+    /// How many fits have run (tests and benchmarks).
+    int FitCount() const { return m_fitCount; }
 
     Engine::Ref<Engine::TextLabel> text;
     Engine::Vec2i range{0, 0};
@@ -54,6 +57,7 @@ private:
 
     bool m_fitting = false;
     std::vector<int> m_triedSizes;
+    int m_fitCount = 0;
 };
 
 } // namespace Orvale::Utilities::UI

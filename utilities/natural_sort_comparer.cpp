@@ -49,7 +49,7 @@ std::vector<std::string> NaturalSortCore::Split(std::string_view text) {
 
 const std::vector<std::string>& NaturalSortCore::PartsOf(const std::string& text) {
     if (!table)
-        table = std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>();
+        table = std::make_shared<std::unordered_map<std::string, std::vector<std::string>>>();
     auto it = table->find(text);
     if (it == table->end())
         it = table->emplace(text, Split(text)).first;

@@ -4,7 +4,8 @@
 // parts decide, numbers by value and text by the platform's culture-aware comparison. With a
 // common beginning the string with more parts sorts first ("a1" before "a"). T is not used.
 //
-// The split form of every string compared is kept for reuse until Dispose().
+// The split form of every string compared is kept for reuse until Dispose(); copies (std::sort
+// copies its comparer) share one table.
 
 #include <memory>
 #include <string>
@@ -30,8 +31,8 @@ public:
     static std::vector<std::string> Split(std::string_view text);
 
     bool isAscending;
-    std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> table =
-        std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>();
+    std::shared_ptr<std::unordered_map<std::string, std::vector<std::string>>> table =
+        std::make_shared<std::unordered_map<std::string, std::vector<std::string>>>();
 
 private:
     const std::vector<std::string>& PartsOf(const std::string& text);
