@@ -72,6 +72,44 @@ std::string Encode(const std::u32string& s) {
     return out;
 }
 
+std::vector<std::u32string> SplitAt(const std::u32string& s, char32_t separator) {
+    std::vector<std::u32string> parts(1);
+    for (char32_t c : s) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
+    return parts;
+}
+
+// The words of `s` in the opposite order, each word as it is.
+std::u32string ReverseWords(const std::u32string& s) {
+    std::vector<std::u32string> words = SplitAt(s, U' ');
+    std::u32string out;
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        if (!out.empty() || it != words.rbegin())
+            out.push_back(U' ');
+        out += *it;
+    }
+    return out;
+}
+
+// Each line's words turned back; the space a line ends with before its line feed is dropped.
+std::u32string ReverseWordsPerLine(const std::u32string& s) {
+    std::u32string out;
+    bool first = true;
+    for (std::u32string line : SplitAt(s, U'\n')) {
+        if (!first)
+            out.push_back(U'\n');
+        first = false;
+        while (!line.empty() && line.back() == U' ')
+            line.pop_back();
+        out += ReverseWords(line);
+    }
+    return out;
+}
+
 } // namespace
 
 DiscreteBestFit::DiscreteBestFit(const DiscreteBestFit& other)
@@ -145,6 +183,11 @@ Engine::Routine DiscreteBestFit::FitRoutine() {
         Record(*label, rect);
         co_return;
     }
+    // A right-to-left label holds its text in display order, the first word on the right: the
+    // fit runs over the words in reading order, and each line is turned back afterwards.
+    const bool rightToLeft = label->rightToLeftLines();
+    if (rightToLeft)
+        txt = ReverseWords(txt);
     const float W = rect.width;
     const float H = rect.height;
     const float spacing = label->lineSpacing() * 1.5f;
@@ -184,6 +227,8 @@ Engine::Routine DiscreteBestFit::FitRoutine() {
             break;
         fontSize -= step;
     }
+    if (rightToLeft)
+        chars = ReverseWordsPerLine(chars);
     label->SetText(Encode(chars));
     label->SetFontSize(fontSize);
     Record(*label, rect);

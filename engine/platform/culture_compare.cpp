@@ -63,7 +63,24 @@ std::string CultureCompareLocale() {
 }
 
 int CultureCompare(std::string_view left, std::string_view right) {
-    UCollator* collator = CollatorFor(LocaleFromEnvironment());
+    // The environment is read on every call (a test or the host may change it), but the locale
+    // name is only worked out again when one of its three variables changed.
+    thread_local std::string seen[3];
+    thread_local bool seenSet[3] = {false, false, false};
+    thread_local std::string locale;
+    bool changed = locale.empty();
+    const char* names[3] = {"LC_ALL", "LC_COLLATE", "LANG"};
+    for (int i = 0; i < 3; ++i) {
+        const char* value = std::getenv(names[i]);
+        if ((value != nullptr) != seenSet[i] || (value && seen[i] != value)) {
+            changed = true;
+            seenSet[i] = value != nullptr;
+            seen[i] = value ? value : "";
+        }
+    }
+    if (changed)
+        locale = LocaleFromEnvironment();
+    UCollator* collator = CollatorFor(locale);
     if (!collator) {
         const int c = left.compare(right);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -150,6 +150,17 @@ TEST_F(BestFitTest, AWordWiderThanTheBoxFailsEverySize) {
     }
 }
 
+TEST_F(BestFitTest, RightToLeftLinesKeepTheirReadingOrder) {
+    // Display order, as the right-to-left labels hold it: the first word read ("aa") is on the right.
+    DiscreteBestFit* fit = MakeFit("dd cc bb aa", {0, 400}, {20, 22}, 2);
+    label->SetRightToLeftLines(true);
+    label->uiRect()->SetSizeDelta({Width("bb aa", 22) + 4, 400}); // two words a line
+    Step();
+    EXPECT_EQ(fit->LastTriedSizes(), (std::vector<int>{22}));
+    EXPECT_EQ(label->fontSize(), 22);
+    EXPECT_EQ(label->text(), "bb aa\ndd cc") << "the first line holds the words read first";
+}
+
 TEST_F(BestFitTest, NoSizeToTryAndARefusedStep) {
     DiscreteBestFit* fit = MakeFit("a\nb c", {400, 100}, {10, 10}, 1);
     Step();
