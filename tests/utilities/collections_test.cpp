@@ -1,3 +1,4 @@
+#include "../engine/core/probe.h"
 #include "utilities/child_component_list.h"
 #include "utilities/collection_utilities.h"
 #include "utilities/generic_vector3.h"
@@ -39,26 +40,9 @@ ORVALE_REGISTER_TYPE(Tag, "Tests.Utilities.Tag") {}
 
 namespace {
 
-class CollectionsTest : public ::testing::Test {
+class CollectionsTest : public Engine::Testing::RuntimeTest {
 public:
-    CollectionsTest() {
-        previous = Runtime::CurrentOrNull();
-        Runtime::SetCurrent(nullptr);
-        runtime = std::make_unique<Runtime>();
-        Runtime::SetCurrent(runtime.get());
-        runtime->CreateScene("Collections");
-        Log::SetEchoToStderr(false);
-        Log::ClearCapture();
-    }
-    ~CollectionsTest() override {
-        runtime.reset();
-        Runtime::SetCurrent(previous);
-        Log::SetEchoToStderr(true);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            runtime->Frame(1.0 / 60.0);
-    }
+    CollectionsTest() { runtime->CreateScene("Collections"); }
     static SceneObject* Child(SceneObject* parent, const std::string& name) {
         SceneObject* o = SceneObject::Create(name);
         o->AddComponent<Tag>();
@@ -66,8 +50,6 @@ public:
             o->transform.SetParent(&parent->transform, false);
         return o;
     }
-    std::unique_ptr<Runtime> runtime;
-    Runtime* previous = nullptr;
 };
 
 std::vector<std::string> Names(ChildComponentList<Tag>& list) {

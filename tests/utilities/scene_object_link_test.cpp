@@ -1,3 +1,4 @@
+#include "../engine/core/probe.h"
 #include "utilities/events.h"
 #include "utilities/scene_object_activator.h"
 #include "utilities/scene_object_link.h"
@@ -34,32 +35,14 @@ ORVALE_REGISTER_TYPE(Listener, "Tests.Utilities.Listener") {
 
 namespace {
 
-class LinksTest : public ::testing::Test {
+class LinksTest : public Engine::Testing::RuntimeTest {
 public:
     LinksTest() {
-        previous = Runtime::CurrentOrNull();
-        Runtime::SetCurrent(nullptr);
-        runtime = std::make_unique<Runtime>();
-        Runtime::SetCurrent(runtime.get());
         runtime->CreateScene("Links");
-        Log::SetEchoToStderr(false);
-        Log::ClearCapture();
         Heard().clear();
-    }
-    ~LinksTest() override {
-        runtime.reset();
-        Runtime::SetCurrent(previous);
-        Log::SetEchoToStderr(true);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            runtime->Frame(1.0 / 60.0);
     }
     /// Frames for `seconds` of game time.
     void Wait(float seconds) { Step(static_cast<int>(seconds * 60.0f + 0.5f)); }
-
-    std::unique_ptr<Runtime> runtime;
-    Runtime* previous = nullptr;
 };
 
 struct FoundCounter {

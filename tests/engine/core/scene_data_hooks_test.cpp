@@ -44,22 +44,9 @@ ORVALE_REGISTER_TYPE(TallyKeeper, "Tests.Core.TallyKeeper") {
     type.Field("tally", &TallyKeeper::tally).Field("spare", &TallyKeeper::spare);
 }
 
-class SceneDataHooksTest : public ::testing::Test {
+class SceneDataHooksTest : public Engine::Testing::RuntimeTest {
 public:
-    SceneDataHooksTest() {
-        previous = Runtime::CurrentOrNull();
-        Runtime::SetCurrent(nullptr);
-        runtime = std::make_unique<Runtime>();
-        Runtime::SetCurrent(runtime.get());
-        runtime->CreateScene("Hooks");
-        Journal().clear();
-    }
-    ~SceneDataHooksTest() override {
-        runtime.reset();
-        Runtime::SetCurrent(previous);
-    }
-    std::unique_ptr<Runtime> runtime;
-    Runtime* previous = nullptr;
+    SceneDataHooksTest() { runtime->CreateScene("Hooks"); }
 };
 
 TEST_F(SceneDataHooksTest, ACloneWritesTheOriginalBeforeTheCopyReads) {
