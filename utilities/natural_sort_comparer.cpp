@@ -56,12 +56,19 @@ const std::vector<std::string>& NaturalSortCore::PartsOf(const std::string& text
     return it->second;
 }
 
-int NaturalSortCore::PartCompare(std::string_view left, std::string_view right) {
+// Numbers by value when both parts are 32-bit integers; otherwise nothing (the caller collates).
+bool CompareAsNumbers(std::string_view left, std::string_view right, int& result) {
     int32_t a = 0;
     int32_t b = 0;
-    if (ParseInt32(left, a) && ParseInt32(right, b))
-        return a < b ? -1 : (a > b ? 1 : 0);
-    return Engine::CultureCompare(left, right);
+    if (!ParseInt32(left, a) || !ParseInt32(right, b))
+        return false;
+    result = a < b ? -1 : (a > b ? 1 : 0);
+    return true;
+}
+
+int NaturalSortCore::PartCompare(std::string_view left, std::string_view right) {
+    int result = 0;
+    return CompareAsNumbers(left, right, result) ? result : Engine::CultureCompare(left, right);
 }
 
 int NaturalSortCore::Compare(const std::string& x, const std::string& y) {
@@ -73,7 +80,8 @@ int NaturalSortCore::Compare(const std::string& x, const std::string& y) {
     bool decided = false;
     for (size_t i = 0; i < xs.size() && i < ys.size(); ++i)
         if (xs[i] != ys[i]) {
-            result = PartCompare(xs[i], ys[i]);
+            if (!CompareAsNumbers(xs[i], ys[i], result))
+                result = culture.Compare(xs[i], ys[i]);
             decided = true;
             break;
         }

@@ -2,10 +2,13 @@
 // NaturalSortComparer<T>: orders strings with their embedded numbers by value ("Item2" before
 // "Item10"). Spaces are ignored, the rest is split into text and digit runs; the first differing
 // parts decide, numbers by value and text by the platform's culture-aware comparison. With a
-// common beginning the string with more parts sorts first ("a1" before "a"). T is not used.
+// common beginning the string with more parts sorts first ("a1" before "a"). T is not used. The
+// culture is the one current when the comparer is made.
 //
 // The split form of every string compared is kept for reuse until Dispose(); copies (std::sort
 // copies its comparer) share one table.
+
+#include "engine/platform/culture_compare.h"
 
 #include <memory>
 #include <string>
@@ -25,12 +28,15 @@ public:
     int Compare(const std::string& x, const std::string& y);
     /// Forgets the kept split forms.
     void Dispose();
-    /// Compares two parts: as numbers when both are 32-bit integers, else culture-aware.
+    /// Compares two parts: as numbers when both are 32-bit integers, else culture-aware (by the
+    /// locale current at the call).
     static int PartCompare(std::string_view left, std::string_view right);
     /// The parts of `text`: spaces removed, split at every run of the digits 0-9, the runs kept.
     static std::vector<std::string> Split(std::string_view text);
 
     bool isAscending;
+    /// The culture-aware comparison, fixed to the locale current when the comparer was made.
+    Engine::CultureComparer culture;
     std::shared_ptr<std::unordered_map<std::string, std::vector<std::string>>> table =
         std::make_shared<std::unordered_map<std::string, std::vector<std::string>>>();
 

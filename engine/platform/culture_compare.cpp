@@ -56,7 +56,54 @@ UCollator* CollatorFor(const std::string& locale) {
     return current.collator.get();
 }
 
+int ByBytes(std::string_view left, std::string_view right) {
+    const int c = left.compare(right);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int Collate(const UCollator* collator, std::string_view left, std::string_view right) {
+    if (!collator)
+        return ByBytes(left, right);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = ucol_strcollUTF8(collator, left.data(), static_cast<int32_t>(left.size()),
+                                                     right.data(), static_cast<int32_t>(right.size()), &status);
+    if (U_FAILURE(status))
+        return ByBytes(left, right);
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
 } // namespace
+
+struct CultureComparer::Collator {
+    std::string locale;
+    std::unique_ptr<UCollator, CollatorClose> collator;
+};
+
+CultureComparer::CultureComparer() : CultureComparer(LocaleFromEnvironment()) {}
+
+CultureComparer::CultureComparer(const std::string& locale) {
+    auto made = std::make_shared<Collator>();
+    made->locale = locale;
+    UErrorCode status = U_ZERO_ERROR;
+    made->collator.reset(ucol_open(locale == "root" ? "" : locale.c_str(), &status));
+    if (U_FAILURE(status) || !made->collator) {
+        Log::Error("[Platform] [Collation] no collator for \"" + locale + "\" (" + u_errorName(status) +
+                   "); comparing by the root locale");
+        status = U_ZERO_ERROR;
+        made->collator.reset(ucol_open("", &status));
+        if (U_FAILURE(status))
+            made->collator.reset();
+    }
+    collator_ = std::move(made);
+}
+
+int CultureComparer::Compare(std::string_view left, std::string_view right) const {
+    return Collate(collator_->collator.get(), left, right);
+}
+
+const std::string& CultureComparer::Locale() const {
+    return collator_->locale;
+}
 
 std::string CultureCompareLocale() {
     return LocaleFromEnvironment();
@@ -80,20 +127,7 @@ int CultureCompare(std::string_view left, std::string_view right) {
     }
     if (changed)
         locale = LocaleFromEnvironment();
-    UCollator* collator = CollatorFor(locale);
-    if (!collator) {
-        const int c = left.compare(right);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result =
-        ucol_strcollUTF8(collator, left.data(), static_cast<int32_t>(left.size()), right.data(),
-                         static_cast<int32_t>(right.size()), &status);
-    if (U_FAILURE(status)) {
-        const int c = left.compare(right);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+    return Collate(CollatorFor(locale), left, right);
 }
 
 } // namespace Engine

@@ -67,6 +67,23 @@ TEST(CultureCompare, TheLocaleComesFromTheEnvironment) {
     }
 }
 
+TEST(CultureCompare, AComparerKeepsTheLocaleItWasMadeWith) {
+    const std::string apple = "\xC3\xA4" "pple"; // "äpple"
+    std::optional<CultureComparer> swedish;
+    {
+        ScopedCollationLocale locale("sv_SE.UTF-8");
+        swedish.emplace();
+    }
+    ScopedCollationLocale locale("de_DE.UTF-8");
+    EXPECT_EQ(swedish->Locale(), "sv_SE");
+    EXPECT_GT(swedish->Compare(apple, "zebra"), 0) << "still Swedish: ä after z";
+    EXPECT_LT(CultureCompare(apple, "zebra"), 0) << "the free comparison follows the locale of now";
+    const CultureComparer german;
+    const CultureComparer copy = german;
+    EXPECT_LT(copy.Compare(apple, "zebra"), 0);
+    EXPECT_EQ(CultureComparer("xx_NOWHERE").Compare("a", "b"), -1) << "an unknown locale falls back";
+}
+
 TEST(CultureCompare, BrokenUtf8IsComparedWithoutReadingPastTheText) {
     ScopedCollationLocale locale("en_US.UTF-8");
     const std::string broken = "ab\xC3"; // a lead byte without its continuation
