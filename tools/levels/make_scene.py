@@ -356,9 +356,10 @@ def scene():
             'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': ref, 'screenMatchMode': 0,
                      'matchWidthOrHeight': m} for r, ref, m in PORTRAIT + LANDSCAPE]}},
         {'type': 'Engine.GraphicRaycaster'},
-        # The screens stay clear of notches and rounded corners; the background fills the screen.
+        # The screens stay clear of notches and rounded corners; the background and the send popup's
+        # dimming (its panel is centred) cover the whole screen.
         {'type': 'Orvale.Utilities.UI.CanvasSafeAreaHelper', 'fields': {
-            'safeAreaRects': ['Canvas/%s#Engine.UIRect' % s for s in ('Map', 'Play', 'SendPopup', 'Send')]}}],
+            'safeAreaRects': ['Canvas/%s#Engine.UIRect' % s for s in ('Map', 'Play', 'Send')]}}],
         'children': [
             # The sky covers the screen at its own shape (16:10), cut at the sides on a tall screen
             # rather than squeezed.
