@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
 
     std::printf("Sends decoded (%d per cell; noise white, babble, music in turn; the companion and the main theme "
                 "playing; echo + drift: the three rooms in turn, clock ±1 %% in turn)\n\n", sends);
-    std::printf("| SNR | no echo, no drift | echo + drift | white¹ | babble¹ | music¹ | small room¹ | living room | classroom |\n");
+    std::printf("| SNR | no echo, no drift | echo + drift | of which: white | babble | music | small room | living room | classroom |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (double snr : snrs) {
         std::atomic<int> dry{0}, wet{0};
