@@ -97,7 +97,7 @@ double DtmfFrame::PairPower(char pairKey) const {
     return power[static_cast<size_t>(row)] + power[static_cast<size_t>(4 + column)];
 }
 
-char ClassifyFrame(const DtmfFrame& frame, const DtmfChecks& checks) {
+char ClassifyFrame(const DtmfFrame& frame, const DtmfChecks& checks, char echoOf) {
     const auto strongest = [&](size_t first) {
         size_t best = first;
         for (size_t i = first; i < first + 4; ++i)
@@ -111,15 +111,23 @@ char ClassifyFrame(const DtmfFrame& frame, const DtmfChecks& checks) {
         return 0;
     if (std::abs(Db(rowPower) - Db(columnPower)) > checks.maxTwistDb)
         return 0;
+    int echoRow = -1, echoColumn = -1;
+    if (KeyPosition(echoOf, echoRow, echoColumn))
+        echoColumn += 4;
     const double others = std::pow(10.0, -checks.othersBelowDb / 10.0);
+    double echo = 0;
     for (size_t i = 0; i < 8; ++i) {
         if (i == row || i == column)
             continue;
+        if (static_cast<int>(i) == echoRow || static_cast<int>(i) == echoColumn) {
+            echo += frame.power[i];
+            continue;
+        }
         if (frame.power[i] > (i < 4 ? rowPower : columnPower) * others)
             return 0;
     }
     // A sine of squared amplitude p has a mean square of p / 2.
-    if ((rowPower + columnPower) / 2 < checks.minShare * frame.meanSquare)
+    if ((rowPower + columnPower + echo) / 2 < checks.minShare * frame.meanSquare)
         return 0;
     return KeyLayout[row * 4 + (column - 4)];
 }

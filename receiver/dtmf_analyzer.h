@@ -37,9 +37,9 @@ struct DtmfChecks {
     /// Both the row and the column tone at least this loud.
     double floorDb = -50.0;
     /// The row and column tone within this many dB of each other (either way).
-    double maxTwistDb = 10.0;
+    double maxTwistDb = 12.0;
     /// Every other tone of a group this many dB below that group's strongest.
-    double othersBelowDb = 6.0;
+    double othersBelowDb = 5.0;
     /// The pair carries at least this share of the frame's energy (what is left is noise, music,
     /// speech, echo of other tones).
     double minShare = 0.45;
@@ -62,8 +62,10 @@ struct DtmfFrame {
     double PairPower(char key) const;
 };
 
-/// The key of a frame under `checks`, or 0.
-char ClassifyFrame(const DtmfFrame& frame, const DtmfChecks& checks);
+/// The key of a frame under `checks`, or 0. With `echoOf` set, the tones of that key (the one
+/// heard just before) may still ring in the frame: they are left out of the "others below" check
+/// and count with the pair's share of the energy, as long as they are not the strongest.
+char ClassifyFrame(const DtmfFrame& frame, const DtmfChecks& checks, char echoOf = 0);
 
 /// Streaming frame analyser; feed it any number of samples at a time.
 class DtmfAnalyzer {

@@ -28,6 +28,7 @@ LevelSignalDecoder::LevelSignalDecoder(DecoderSettings settings)
     m_slots.toneFrames = std::max(1, static_cast<int>(std::floor((t.toneSeconds - FrameSeconds) / HopSeconds + 1e-9)) + 1);
     m_slots.gapFirst = static_cast<int>(std::ceil(t.toneSeconds / HopSeconds - 1e-9));
     m_slots.gapLast = static_cast<int>(std::floor((period - FrameSeconds) / HopSeconds + 1e-9));
+    m_slots.pauseFrames = std::max(1, static_cast<int>(std::lround(t.pauseSeconds / HopSeconds)));
     if (m_slots.gapLast < m_slots.gapFirst) // a pause shorter than a frame: the frame centred on it
         m_slots.gapFirst = m_slots.gapLast =
             static_cast<int>(std::lround((t.toneSeconds + t.pauseSeconds / 2 - FrameSeconds / 2) / HopSeconds));
@@ -59,7 +60,7 @@ const DtmfFrame* LevelSignalDecoder::FrameAt(int64_t index) const {
 
 void LevelSignalDecoder::OnFrame(const DtmfFrame& frame, std::vector<LevelSignal>& out) {
     m_frames.push_back(frame);
-    const int64_t reach = static_cast<int64_t>(kSignalKeys - 1) * m_slots.period + m_slots.gapLast;
+    const int64_t reach = static_cast<int64_t>(kSignalKeys - 1) * m_slots.period + m_slots.pauseFrames + m_slots.gapLast;
     // A candidate is judged once every frame it looks at has come.
     while (m_nextCandidate + reach <= frame.index) {
         const int64_t start = m_nextCandidate++;
@@ -86,62 +87,122 @@ void LevelSignalDecoder::OnFrame(const DtmfFrame& frame, std::vector<LevelSignal
 
 std::optional<LevelSignalDecoder::Pending> LevelSignalDecoder::Evaluate(int64_t start) const {
     std::array<char, kSignalKeys> keys{};
-    std::array<double, kSignalKeys> levels{};
+    std::array<std::vector<const DtmfFrame*>, kSignalKeys> carriers; // the frames of each slot that carry its key
     int score = 0;
     for (int slot = 0; slot < kSignalKeys; ++slot) {
         const int64_t base = start + static_cast<int64_t>(slot) * m_slots.period;
-        std::array<int, 16> counts{};
-        for (int f = 0; f < m_slots.toneFrames; ++f) {
-            const DtmfFrame* frame = FrameAt(base + f);
-            int row = 0, column = 0;
-            if (frame && KeyPosition(frame->key, row, column))
-                ++counts[static_cast<size_t>(row * 4 + column)];
-        }
-        const size_t best = static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        int stray = 0;
-        for (int c : counts)
-            stray += c;
-        stray -= counts[best];
-        if (counts[best] < m_settings.minHeldFrames || stray > m_settings.maxStrayFrames)
-            return std::nullopt;
-        const char key = KeyLayout[best];
+        // The key before may still ring in the room at the start of a slot; it is no other key.
+        const char echoOf = slot > 0 ? keys[static_cast<size_t>(slot - 1)] : 0;
+        // The slot's key: the checks on the slot's frames taken together (their powers averaged),
+        // which noise and echo sway far less than any one frame.
+        DtmfFrame together;
+        int present = 0;
+        for (int f = 0; f < m_slots.toneFrames; ++f)
+            if (const DtmfFrame* frame = FrameAt(base + f)) {
+                for (size_t i = 0; i < 8; ++i)
+                    together.power[i] += frame->power[i];
+                together.meanSquare += frame->meanSquare;
+                ++present;
+            }
+        for (double& p : together.power)
+            p /= std::max(1, present);
+        together.meanSquare /= std::max(1, present);
+        const char key = present > 0 ? ClassifyFrame(together, m_settings.checks, echoOf) : 0;
         const bool fits = slot == 0 ? key == '*' : slot == kSignalKeys - 1 ? key == '#' : IsDigit(key);
         if (!fits)
             return std::nullopt;
+        // Frame by frame: the ones whose strongest row and column are the key's carry it; at most a
+        // few may pass the checks as another key.
+        int row = 0, column = 0;
+        KeyPosition(key, row, column);
+        std::vector<char> heard(static_cast<size_t>(m_slots.toneFrames), 0);
+        int stray = 0;
+        for (int f = 0; f < m_slots.toneFrames; ++f) {
+            const DtmfFrame* frame = FrameAt(base + f);
+            if (!frame)
+                continue;
+            const auto top = [&](size_t first) {
+                return static_cast<int>(std::max_element(frame->power.begin() + static_cast<long>(first),
+                                                         frame->power.begin() + static_cast<long>(first) + 4) -
+                                        frame->power.begin() - static_cast<long>(first));
+            };
+            if (top(0) == row && top(4) == column)
+                heard[static_cast<size_t>(f)] = key;
+            else if (const char other = ClassifyFrame(*frame, m_settings.checks, echoOf); other != 0 && other != key)
+                ++stray;
+        }
+        if (stray > m_settings.maxStrayFrames)
+            return std::nullopt;
         // Held: frames that carry the key at no less than half the slot's strongest power. A frame
         // that holds only part of a short tone can still pass the checks, but weaker.
-        std::vector<double> powers;
+        std::vector<const DtmfFrame*>& carrying = carriers[static_cast<size_t>(slot)];
+        double peak = 0;
         for (int f = 0; f < m_slots.toneFrames; ++f)
-            if (const DtmfFrame* frame = FrameAt(base + f); frame && frame->key == key)
-                powers.push_back(frame->PairPower(key));
-        const double peak = *std::max_element(powers.begin(), powers.end());
-        const int held = static_cast<int>(std::count_if(powers.begin(), powers.end(), [&](double p) { return p >= peak / 2; }));
-        if (held < m_settings.minHeldFrames)
+            if (heard[static_cast<size_t>(f)] == key) {
+                carrying.push_back(FrameAt(base + f));
+                peak = std::max(peak, carrying.back()->PairPower(key));
+            }
+        const int held = static_cast<int>(std::count_if(carrying.begin(), carrying.end(),
+                                                        [&](const DtmfFrame* f) { return f->PairPower(key) >= peak / 2; }));
+        if (carrying.empty() || held < m_settings.minHeldFrames)
             return std::nullopt;
         keys[static_cast<size_t>(slot)] = key;
         score += held;
-        // The key's level in its slot: the median over the frames that carry it.
-        std::nth_element(powers.begin(), powers.begin() + static_cast<long>(powers.size() / 2), powers.end());
-        levels[static_cast<size_t>(slot)] = powers[powers.size() / 2];
     }
-    // Each key falls away in the pause before its slot and in the one after it (echo may keep
-    // it sounding there, but weaker). Frames from before the stream began count as silence.
-    const auto fallsIn = [&](int64_t gapBase, char key, double level) {
+    // The pauses. The "*" rises out of its pause; a key that follows another rises out of the pause
+    // in the tones it does not share with the key before (which rings on in a room's echo); the
+    // same key twice falls away in the pause between; and the "#" falls away after its pause,
+    // where the echo has had 40 ms more to die down. Frames from before the stream began count
+    // as silence.
+    struct ToneSet {
+        std::array<size_t, 2> tone{};
+        size_t count = 0;
+    };
+    const auto tonesOf = [](char key, char neighbour) {
+        int row = 0, column = 0, nRow = -1, nColumn = -1;
+        KeyPosition(key, row, column);
+        KeyPosition(neighbour, nRow, nColumn);
+        ToneSet set;
+        if (row != nRow)
+            set.tone[set.count++] = static_cast<size_t>(row);
+        if (column != nColumn)
+            set.tone[set.count++] = static_cast<size_t>(4 + column);
+        if (set.count == 0) // the same key on both sides: the pause parts them
+            set = {{static_cast<size_t>(row), static_cast<size_t>(4 + column)}, 2};
+        return set;
+    };
+    const auto power = [](const DtmfFrame* frame, const ToneSet& set) {
+        double p = 0;
+        for (size_t i = 0; i < set.count; ++i)
+            p += frame ? frame->power[set.tone[i]] : 0.0;
+        return p;
+    };
+    const auto fallsIn = [&](int64_t gapBase, int slot, char neighbour) {
+        const char key = keys[static_cast<size_t>(slot)];
+        const ToneSet tones = tonesOf(key, neighbour);
+        std::vector<double> levels;
+        for (const DtmfFrame* f : carriers[static_cast<size_t>(slot)])
+            levels.push_back(power(f, tones));
+        std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
+        const double level = levels[levels.size() / 2];
         double least = -1;
         for (int f = m_slots.gapFirst; f <= m_slots.gapLast; ++f) {
-            const DtmfFrame* frame = FrameAt(gapBase + f);
-            const double p = frame ? frame->PairPower(key) : 0.0;
+            const double p = power(FrameAt(gapBase + f), tones);
             least = least < 0 ? p : std::min(least, p);
         }
         return Db(level) - Db(least) >= m_settings.gapDropDb;
     };
-    for (int slot = 0; slot < kSignalKeys; ++slot) {
-        const int64_t base = start + static_cast<int64_t>(slot) * m_slots.period;
-        const char key = keys[static_cast<size_t>(slot)];
-        const double level = levels[static_cast<size_t>(slot)];
-        if (!fallsIn(base - m_slots.period, key, level) || !fallsIn(base, key, level))
+    const auto slotBase = [&](int slot) { return start + static_cast<int64_t>(slot) * m_slots.period; };
+    if (!fallsIn(slotBase(-1), 0, 0))
+        return std::nullopt;
+    for (int slot = 1; slot < kSignalKeys; ++slot) {
+        const char before = keys[static_cast<size_t>(slot - 1)];
+        const bool same = before == keys[static_cast<size_t>(slot)];
+        if (!fallsIn(slotBase(slot - 1), slot, before) || (same && !fallsIn(slotBase(slot - 1), slot - 1, before)))
             return std::nullopt;
     }
+    if (!fallsIn(slotBase(kSignalKeys - 1) + m_slots.pauseFrames, kSignalKeys - 1, 0))
+        return std::nullopt;
     const int level = (keys[1] - '0') * 10 + (keys[2] - '0');
     if (level < 1)
         return std::nullopt;

@@ -31,8 +31,8 @@ struct DecoderSettings {
     int minHeldFrames = 5;
     /// Frames of a slot that may carry another key.
     int maxStrayFrames = 2;
-    /// In the gaps before and after its slot, a key's pair must fall at least this far below its
-    /// level in the slot.
+    /// How far below its level in the slot a key must be in a pause: before the "*", before a key
+    /// in the tones it does not share with the key before, between two equal keys, after the "#".
     double gapDropDb = 3.0;
 };
 
@@ -71,6 +71,7 @@ private:
         int period = 0;    // frames from one tone's slot to the next
         int toneFrames = 0;
         int gapFirst = 0, gapLast = 0; // frames after a slot's start that lie wholly in its pause
+        int pauseFrames = 0;           // the pause's length
     };
     struct Pending {
         int64_t start = 0, lastStart = 0; // the run of neighbouring candidates with the best score

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (double snr : snrs) {
         std::atomic<int> dry{0}, wet{0};
-        std::array<std::atomic<int>, 3> byNoise{}, byRoom{};
+        std::array<std::atomic<int>, 3> byNoise{}, byRoom{}, noiseSends{}, roomSends{};
         Parallel(threads, 2 * sends, [&](int i) {
             const bool echo = i >= sends;
             const int n = echo ? i - sends : i;
@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
             if (echo) {
                 send.room = rooms[(n / 3) % 3];
                 send.clockError = (n / 9) % 2 == 0 ? 0.01 : -0.01;
+            }
+            if (echo) {
+                ++roomSends[static_cast<size_t>((n / 3) % 3)];
+                ++noiseSends[static_cast<size_t>(n % 3)];
             }
             const Channel::Heard heard = Channel::SimulateSend(sounds, send);
             const auto signals = Receiver::DecodeLevelSignals(heard.samples, settings);
@@ -96,10 +100,10 @@ int main(int argc, char** argv) {
             }
         });
         const auto pct = [&](int count, int of) { return 100.0 * count / std::max(1, of); };
-        const int perKind = sends / 3; // approximately; the cells below are of the echo + drift sends
         std::printf("| %.0f dB | %.1f %% | %.1f %% | %.1f %% | %.1f %% | %.1f %% | %.1f %% | %.1f %% | %.1f %% |\n", snr,
-                    pct(dry, sends), pct(wet, sends), pct(byNoise[0], perKind), pct(byNoise[1], perKind),
-                    pct(byNoise[2], perKind), pct(byRoom[0], perKind), pct(byRoom[1], perKind), pct(byRoom[2], perKind));
+                    pct(dry, sends), pct(wet, sends), pct(byNoise[0], noiseSends[0]), pct(byNoise[1], noiseSends[1]),
+                    pct(byNoise[2], noiseSends[2]), pct(byRoom[0], roomSends[0]), pct(byRoom[1], roomSends[1]),
+                    pct(byRoom[2], roomSends[2]));
         std::fflush(stdout);
     }
 

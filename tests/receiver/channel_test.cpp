@@ -35,6 +35,7 @@ TEST(ChannelTest, TheSendIsHeardThroughTheRoom) {
         {"a small room", {.seed = 3, .level = 3, .room = Room::Small}},
         {"a living room, clock 1 % fast", {.seed = 4, .level = 11, .clockError = 0.01, .room = Room::LivingRoom}},
         {"a living room, clock 1 % slow", {.seed = 5, .level = 5, .clockError = -0.01, .room = Room::LivingRoom}},
+        {"a classroom, clock 1 % slow", {.seed = 5, .level = 10, .clockError = -0.01, .room = Room::Classroom}},
         {"white noise at 10 dB", {.seed = 6, .level = 6, .noise = Noise::White, .snrDb = 10}},
         {"talk at 10 dB in a living room, clock 1 % slow",
          {.seed = 7, .level = 7, .clockError = -0.01, .room = Room::LivingRoom, .noise = Noise::Babble, .snrDb = 10}},
