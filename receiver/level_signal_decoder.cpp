@@ -217,8 +217,37 @@ LevelSignal LevelSignalDecoder::Settle(const Pending& pending) const {
     const double spanned = (m_slots.toneFrames - 1) * HopSeconds + FrameSeconds;
     const double middle = (pending.signal.time + pending.lastTime) / 2;
     LevelSignal signal = pending.signal;
+    signal.time = middle - (m_settings.timing.toneSeconds - spanned) / 2;
+    // A room's echo draws that middle later; the "*" begins where its pair rises through half
+    // its amplitude in the slot, which the direct sound alone decides. The window then holds
+    // half the tone.
+    const int64_t first = (pending.start + pending.lastStart) / 2;
+    std::vector<double> powers;
+    for (int f = 0; f < m_slots.toneFrames; ++f)
+        if (const DtmfFrame* frame = FrameAt(first + f))
+            powers.push_back(frame->PairPower('*'));
+    if (!powers.empty()) {
+        std::nth_element(powers.begin(), powers.begin() + static_cast<long>(powers.size() / 2), powers.end());
+        const double level = powers[powers.size() / 2];
+        const DtmfFrame* before = nullptr;
+        for (int64_t f = first - m_slots.period / 3; f <= first + m_slots.toneFrames / 2; ++f) {
+            const DtmfFrame* frame = FrameAt(f);
+            if (!frame)
+                continue;
+            if (frame->PairPower('*') >= level / 4) {
+                if (before) {
+                    const double a = std::sqrt(before->PairPower('*') / level), b = std::sqrt(frame->PairPower('*') / level);
+                    const double share = b > a ? std::clamp((0.5 - a) / (b - a), 0.0, 1.0) : 1.0;
+                    signal.time = before->time + (frame->time - before->time) * share + FrameSeconds / 2 -
+                                  m_settings.timing.fadeSeconds / 2;
+                }
+                break;
+            }
+            before = frame;
+        }
+    }
     // The first frame of a stream begins a little before its first sample (the filter delay).
-    signal.time = std::max(0.0, middle - (m_settings.timing.toneSeconds - spanned) / 2);
+    signal.time = std::max(0.0, signal.time);
     return signal;
 }
 

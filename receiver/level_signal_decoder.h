@@ -20,6 +20,9 @@ namespace Receiver {
 struct SignalTiming {
     double toneSeconds = Sounds::SignalToneSeconds;
     double pauseSeconds = Sounds::SignalPauseSeconds;
+    /// Each tone fades in over this long (a raised cosine), so it reaches half its amplitude
+    /// half-way through.
+    double fadeSeconds = 0.004;
 };
 
 /// What a decoder accepts.
