@@ -26,6 +26,9 @@ for name, r in runs.items():
 ours = [x[1] for x in runs.get('BM_Encode_Ours', [])]  # CPU times
 peer = [x[1] for x in runs.get('BM_Encode_TurboJpeg', [])]
 if ours and peer:
-    print('\nencode throughput vs TurboJPEG (CPU medians): %.3f x' % (statistics.median(peer) / statistics.median(ours)))
+    # Repetition i of one ran next to repetition i of the other; their ratios are paired.
+    ratios = sorted(p / o for o, p in zip(ours, peer))
+    print('\nencode throughput vs TurboJPEG: %.3f x (median of %d paired repetitions, %.3f - %.3f)'
+          % (statistics.median(ratios), len(ratios), ratios[0], ratios[-1]))
 PY
 rm -f "$out"
