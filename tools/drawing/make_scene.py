@@ -231,7 +231,7 @@ def move_list():
 # caption's foot keep the same clear margin to the face as the captions keep to its sides.
 TOOLS_CENTRE = (-535, -75)
 TOOLS_SIZE = (160, 610)
-TOOL_YS = (233, 93, -47, -187)
+TOOL_YS = (235, 95, -45, -185)
 TOOL_CAPTION_WIDTH = 128
 
 
