@@ -17,16 +17,15 @@ The scene has no camera: the pieces are UI objects picked by their colliders, an
 mapping the screen to a world of its own, world units are the screen pixels the canvas lays out in.
 """
 import json, os, sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from scene_parts import INK, button, call, dumps, image, label, obj, rect, stretch  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 OUT = os.path.join(ROOT, 'assets', 'scenes', 'Tangram.json')
 LEVELS = 10
-INK = '#3D405B'
 ACCENT = '#E07A5F'
 GREEN = '#81B29A'
 SENT_GREEN = '#2F8F63'
-FONT = 'DejaVuSans-Bold'
-ARABIC_SCALE = 1.12
 THEME = 'sounds/main_theme.ogg'
 SEND_THEME_VOLUME = 0.1
 STAR_COLOURS = ['#FFD23F', '#EF476F', '#3A86FF', '#06D6A0', '#9B5DE5', '#FF8C42']
@@ -47,51 +46,6 @@ LANDSCAPE = [([4, 3], [1280, 800], 0), ([16, 10], [1280, 800], 0.5), ([16, 9], [
 ROTATION_TOLERANCE = 20
 
 
-def dumps(v, ind=0):
-    pad = ' ' * (ind + 1)
-    if isinstance(v, dict):
-        return '{\n' + ',\n'.join(pad + json.dumps(k) + ': ' + dumps(x, ind + 1) for k, x in v.items()) + '\n' + ' ' * ind + '}'
-    if isinstance(v, list) and any(isinstance(x, (dict, list)) for x in v):
-        return '[\n' + ',\n'.join(pad + dumps(x, ind + 1) for x in v) + '\n' + ' ' * ind + ']'
-    return json.dumps(v, ensure_ascii=False, separators=(', ', ': '))
-
-
-def rect(pos=(0, 0), size=(100, 100), amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
-    return {'type': 'Engine.UIRect', 'fields': {'anchorMin': list(amin), 'anchorMax': list(amax or amin),
-                                                'pivot': list(pivot), 'anchoredPosition': list(pos),
-                                                'sizeDelta': list(size)}}
-
-
-def stretch():
-    return rect(size=(0, 0), amin=(0, 0), amax=(1, 1))
-
-
-def image(sprite=None, color='#FFFFFF', raycast=False, sliced=False, preserve=False):
-    f = {'color': color, 'raycastTarget': raycast}
-    if sprite:
-        f['sprite'] = sprite
-    if sliced:
-        f['type'] = 1
-    if preserve:
-        f['preserveAspect'] = True
-    return {'type': 'Engine.UIImage', 'fields': f}
-
-
-def label(key, size, color=INK, align=4, localize=True):
-    comps = [{'type': 'Engine.TextLabel', 'fields': {'text': key, 'fontSize': size, 'color': color, 'alignment': align,
-                                                     'raycastTarget': False, 'verticalOverflow': 1, 'font': FONT,
-                                                     'bestFit': True, 'bestFitMinSize': 14,
-                                                     'bestFitMaxSize': size}},
-             # The Arabic face in the same weight as the Latin one, a little larger: at one size
-             # its letters look smaller than the Latin face's.
-             {'type': 'FontChooser', 'fields': {'alternativeFontLanguages': ['Arabic'],
-                                                'alternativeFont': 'NotoSansArabic-Bold',
-                                                'alternativeFontScale': ARABIC_SCALE}}]
-    if localize:
-        comps.append({'type': 'UILocalize', 'fields': {'key': key}})
-    return comps
-
-
 def fitted(components, smallest=18, step=2):
     """A label that fits its text in steps, putting its own line feeds between words (popup texts
     that must fit in six languages)."""
@@ -100,39 +54,14 @@ def fitted(components, smallest=18, step=2):
                           'fields': {'range': [smallest, size], 'step': step}}]
 
 
-def button(on_click, pressed='#C4654C'):
-    return {'type': 'Engine.UIButton', 'fields': {
-        'targetGraphic': '', 'onClick': on_click,
-        'colors': {'normalColor': '#FFFFFF', 'highlightedColor': '#F5F5F5', 'pressedColor': pressed,
-                   'selectedColor': '#FFFFFF', 'disabledColor': '#C8C8C8A0', 'colorMultiplier': 1,
-                   'fadeDuration': 0.1}}}
-
-
-def obj(name, components, children=None, active=True):
-    o = {'name': name}
-    if not active:
-        o['active'] = False
-    o['components'] = components
-    if children:
-        o['children'] = children
-    return o
-
-
-def call(target, operation, argument=None):
-    c = {'target': target, 'operation': operation}
-    if argument is not None:
-        c['argument'] = argument
-    return c
-
-
 def back_button(target, operation):
     return obj('BackButton', [rect(pos=(70, -70), size=(96, 96), amin=(0, 1)),
-                              image('sprites/tangram/back.svg', raycast=True), button([call(target, operation)])])
+                              image('sprites/tangram/back.svg', raycast=True), button([call(target, operation)], pressed='#C4654C')])
 
 
 def text_button(name, key, pos, color, on_click):
     return obj(name, [rect(pos=pos, size=(220, 96)), image('sprites/ui/button.svg', color, raycast=True, sliced=True),
-                      button(on_click)],
+                      button(on_click, pressed='#C4654C')],
                [obj('Label', [stretch()] + label(key, 40, '#FFFFFF'))])
 
 
