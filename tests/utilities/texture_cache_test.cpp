@@ -9,18 +9,11 @@
 #include "utilities/cached_image_component.h"
 #include "utilities/texture_cache.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/support/loopback_server.h"
 
-#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <thread>
 
 using namespace Engine;
 using namespace Engine::UITest;
@@ -28,8 +21,8 @@ using namespace Orvale::Utilities;
 
 namespace {
 
-// A small web server of the test's own on 127.0.0.1 and an ephemeral port: fixed answers by path,
-// one answer per connection, a count of requests per path. Started and stopped with the object.
+// The test's own web server with picture answers set by path while it runs; any other path is
+// answered "404 Not Found".
 class PictureServer {
 public:
     struct Answer {
@@ -37,87 +30,29 @@ public:
         std::string body;
     };
 
-    PictureServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 || ::pipe2(stop_, O_CLOEXEC) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~PictureServer() {
-        if (thread_.joinable()) {
-            char wake = 1;
-            [[maybe_unused]] auto written = ::write(stop_[1], &wake, 1);
-            thread_.join();
-        }
-        for (int fd : {listener_, stop_[0], stop_[1]})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    bool Running() const { return thread_.joinable(); }
+    bool Running() const { return server_.Running(); }
     void Set(const std::string& path, Answer answer) {
         std::lock_guard lock(mutex_);
         answers_[path] = std::move(answer);
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int Requests(const std::string& path) {
-        std::lock_guard lock(mutex_);
-        return counts_[path];
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+    int Requests(const std::string& path) const { return server_.Requests(path); }
 
 private:
-    void Serve() {
-        for (;;) {
-            pollfd waits[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN))
-                break;
-            int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            std::string request;
-            char buffer[2048];
-            while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-                pollfd wait{client, POLLIN, 0};
-                if (::poll(&wait, 1, 5000) <= 0)
-                    break;
-                ssize_t count = ::read(client, buffer, sizeof buffer);
-                if (count <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(count));
-            }
-            const size_t start = request.find(' ') + 1;
-            const std::string path = request.substr(start, request.find(' ', start) - start);
-            Answer answer{"404 Not Found", "no such picture"};
-            {
-                std::lock_guard lock(mutex_);
-                ++counts_[path];
-                if (auto it = answers_.find(path); it != answers_.end())
-                    answer = it->second;
-            }
-            const std::string response = "HTTP/1.1 " + answer.status + "\r\nConnection: close\r\nContent-Length: " +
-                                         std::to_string(answer.body.size()) + "\r\n\r\n" + answer.body;
-            for (size_t done = 0; done < response.size();) {
-                ssize_t count = ::send(client, response.data() + done, response.size() - done, MSG_NOSIGNAL);
-                if (count <= 0)
-                    break;
-                done += static_cast<size_t>(count);
-            }
-            ::close(client);
+    std::string Respond(const std::string& path) {
+        Answer answer{"404 Not Found", "no such picture"};
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = answers_.find(path); it != answers_.end())
+                answer = it->second;
         }
+        return Testing::LoopbackServer::Response(answer.status, "", answer.body);
     }
 
-    int listener_ = -1;
-    int stop_[2] = {-1, -1};
-    int port_ = 0;
     std::mutex mutex_;
     std::map<std::string, Answer> answers_;
-    std::map<std::string, int> counts_;
-    std::thread thread_;
+    // Last, so that it stops before the answers it reads go away.
+    Testing::LoopbackServer server_{[this](const std::string& path) { return Respond(path); }};
 };
 
 std::string Png(int width, int height, ColorRGBA color) {

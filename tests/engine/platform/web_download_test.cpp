@@ -1,141 +1,49 @@
 #include "engine/platform/web_download.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "engine/core/log.h"
 #include "test_support.h"
+#include "tests/support/loopback_server.h"
 
 namespace Engine {
 namespace {
 
 using namespace std::chrono_literals;
 using PlatformTest::ScopedEnvironment;
+using Testing::LoopbackServer;
 
-// A small web server on the loopback address with fixed answers by path. Each connection gets one
-// answer and is closed; "/silent" is read and never answered until the server stops.
-class LoopbackServer {
-public:
-    LoopbackServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(listener_, 16) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        if (::pipe2(stop_, O_CLOEXEC) != 0)
-            return;
-        thread_ = std::thread([this] { Serve(); });
+// The test server's fixed answers by path; "/silent" is read and never answered until the server
+// stops.
+std::optional<std::string> Answer(const std::string& path) {
+    if (path == "/silent")
+        return std::nullopt;
+    if (path == "/picture")
+        return LoopbackServer::Response("200 OK", "Content-Type: image/png\r\n", "PICTURE-BYTES");
+    if (path == "/empty")
+        return LoopbackServer::Response("200 OK", "", "");
+    if (path == "/missing")
+        return LoopbackServer::Response("404 Not Found", "", "no such picture");
+    if (path == "/large")
+        return LoopbackServer::Response("200 OK", "", std::string(100, 'L'));
+    if (path == "/large-unsized")
+        return LoopbackServer::Response("200 OK", "", std::string(100000, 'U'), false);
+    if (path == "/to-file")
+        return LoopbackServer::Response("302 Found", "Location: file:///etc/passwd\r\n", "");
+    if (path.starts_with("/redirect/")) {
+        int left = std::stoi(path.substr(10));
+        if (left == 0)
+            return LoopbackServer::Response("200 OK", "", "ARRIVED");
+        return LoopbackServer::Response("302 Found", "Location: /redirect/" + std::to_string(left - 1) + "\r\n", "");
     }
-    ~LoopbackServer() {
-        if (thread_.joinable()) {
-            char wake = 1;
-            [[maybe_unused]] auto written = ::write(stop_[1], &wake, 1);
-            thread_.join();
-        }
-        for (int fd : {listener_, stop_[0], stop_[1]})
-            if (fd >= 0)
-                ::close(fd);
-    }
-
-    bool Running() const { return thread_.joinable(); }
-    std::string Url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
-    }
-    int Requests() const { return requests_.load(); }
-
-private:
-    static std::string Response(std::string_view status, std::string_view headers, std::string_view body,
-                                bool withLength = true) {
-        std::string response =
-            "HTTP/1.1 " + std::string(status) + "\r\nConnection: close\r\n" + std::string(headers);
-        if (withLength)
-            response += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-        return response + "\r\n" + std::string(body);
-    }
-
-    std::string Answer(std::string_view path) const {
-        if (path == "/picture")
-            return Response("200 OK", "Content-Type: image/png\r\n", "PICTURE-BYTES");
-        if (path == "/empty")
-            return Response("200 OK", "", "");
-        if (path == "/missing")
-            return Response("404 Not Found", "", "no such picture");
-        if (path == "/large")
-            return Response("200 OK", "", std::string(100, 'L'));
-        if (path == "/large-unsized")
-            return Response("200 OK", "", std::string(100000, 'U'), false);
-        if (path == "/to-file")
-            return Response("302 Found", "Location: file:///etc/passwd\r\n", "");
-        if (path.starts_with("/redirect/")) {
-            int left = std::stoi(std::string(path.substr(10)));
-            if (left == 0)
-                return Response("200 OK", "", "ARRIVED");
-            return Response("302 Found", "Location: /redirect/" + std::to_string(left - 1) + "\r\n", "");
-        }
-        return Response("500 Internal Server Error", "", "");
-    }
-
-    void Serve() {
-        std::vector<int> held;
-        for (;;) {
-            pollfd waits[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0 || (waits[1].revents & POLLIN))
-                break;
-            int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            ++requests_;
-            std::string request;
-            char buffer[2048];
-            while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-                pollfd wait{client, POLLIN, 0};
-                if (::poll(&wait, 1, 5000) <= 0)
-                    break;
-                ssize_t count = ::read(client, buffer, sizeof buffer);
-                if (count <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(count));
-            }
-            // "GET /path HTTP/1.1"
-            size_t start = request.find(' ') + 1;
-            std::string path = request.substr(start, request.find(' ', start) - start);
-            if (path == "/silent") {
-                held.push_back(client);
-                continue;
-            }
-            std::string response = Answer(path);
-            for (size_t done = 0; done < response.size();) {
-                ssize_t count = ::send(client, response.data() + done, response.size() - done, MSG_NOSIGNAL);
-                if (count <= 0)
-                    break;
-                done += static_cast<size_t>(count);
-            }
-            ::close(client);
-        }
-        for (int fd : held)
-            ::close(fd);
-    }
-
-    int listener_ = -1;
-    int stop_[2] = {-1, -1};
-    int port_ = 0;
-    std::atomic<int> requests_{0};
-    std::thread thread_;
-};
+    return LoopbackServer::Response("500 Internal Server Error", "", "");
+}
 
 // A loopback port with nothing listening: bound once to learn a free number, then closed.
 int ClosedPort() {
@@ -245,7 +153,7 @@ TEST_F(DownloadFixture, SecretsInTheAddressStayOutOfTheLog) {
 }
 
 TEST_F(DownloadFixture, NothingIsDeliveredBeforePolling) {
-    LoopbackServer server;
+    LoopbackServer server(Answer);
     ASSERT_TRUE(server.Running());
     auto download = Start({.url = server.Url("/picture")});
     ASSERT_TRUE(downloads.WaitUntilFinished(20s));
@@ -258,7 +166,7 @@ TEST_F(DownloadFixture, NothingIsDeliveredBeforePolling) {
 }
 
 TEST_F(DownloadFixture, LoopbackAnswersGiveTheirOutcomes) {
-    LoopbackServer server;
+    LoopbackServer server(Answer);
     ASSERT_TRUE(server.Running());
     struct Case {
         const char* path;
@@ -304,7 +212,7 @@ TEST_F(DownloadFixture, LoopbackAnswersGiveTheirOutcomes) {
 }
 
 TEST_F(DownloadFixture, AServerThatNeverAnswersTimesOut) {
-    LoopbackServer server;
+    LoopbackServer server(Answer);
     ASSERT_TRUE(server.Running());
     auto download = Start({.url = server.Url("/silent"), .timeout = 200ms});
     Finish();
@@ -313,7 +221,7 @@ TEST_F(DownloadFixture, AServerThatNeverAnswersTimesOut) {
 }
 
 TEST_F(DownloadFixture, CallbacksMayStartMoreDownloads) {
-    LoopbackServer server;
+    LoopbackServer server(Answer);
     ASSERT_TRUE(server.Running());
     std::shared_ptr<WebDownload> second;
     downloads.StartDownload({.url = server.Url("/picture")}, [&](const WebDownload&) {
@@ -327,7 +235,7 @@ TEST_F(DownloadFixture, CallbacksMayStartMoreDownloads) {
 }
 
 TEST(Downloads, ShuttingDownAbandonsRunningDownloads) {
-    LoopbackServer server;
+    LoopbackServer server(Answer);
     ASSERT_TRUE(server.Running());
     bool called = false;
     std::shared_ptr<WebDownload> download;
