@@ -3,8 +3,7 @@
 // the drawing, undoes twice and redoes once. The settings database (read with SQLite itself) and
 // the screenshots must tell the same story.
 
-#include "engine/render/image_codec.h"
-#include "engine/render/texture.h"
+#include "e2e_support.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,8 +18,9 @@
 
 namespace {
 
-const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
-const std::string kScripts = std::string(ORVALE_SOURCE_DIR) + "/tests/e2e/";
+using E2E::kBinary;
+using E2E::Shot;
+
 // "DrawController.saveSlots" and U+030B COMBINING DOUBLE ACUTE ACCENT.
 const std::string kPrefix = "DrawController.saveSlots\xCC\x8B";
 
@@ -31,20 +31,9 @@ struct Move {
 const std::vector<Move> kPath = {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {4, 2},
                                  {2, 2}, {0, 2}, {0, 4}, {2, 3}, {4, 4}, {3, 3}};
 
-bool RunApp(const std::filesystem::path& dir, const std::string& script) {
-    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= LC_MESSAGES= '" + kBinary +
-                                "' --headless --data-dir data --script '" + kScripts + script + "' 2>>log.txt";
-    return std::system(command.c_str()) == 0;
-}
-
-Engine::Texture Shot(const std::filesystem::path& file) {
-    auto bytes = Engine::ReadFileBytes(file.string());
-    EXPECT_TRUE(bytes) << file;
-    if (!bytes)
-        return Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
-    auto picture = Engine::DecodePng(*bytes);
-    EXPECT_TRUE(picture) << file;
-    return picture ? std::move(*picture) : Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
+// Runs one of this folder's scripts on the data folder of `dir`.
+bool RunScript(const std::filesystem::path& dir, const std::string& script) {
+    return E2E::RunApp(dir, "--data-dir data --script '" + E2E::kScripts + script + "'");
 }
 
 struct Region {
@@ -123,11 +112,9 @@ private:
 TEST(DrawingEndToEnd, ADrawingSavedOnTheFirstStartLoadsOnTheSecondAndUndoRedoFollowIt) {
     if (!std::filesystem::exists(kBinary))
         GTEST_SKIP() << "orvale-play is not built";
-    auto dir = std::filesystem::temp_directory_path() / ("orvale-drawing-e2e-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = E2E::FreshFolder("orvale-drawing-e2e");
 
-    ASSERT_TRUE(RunApp(dir, "drawing_first.script")) << "see " << (dir / "log.txt");
+    ASSERT_TRUE(RunScript(dir, "drawing_first.script")) << "see " << (dir / "log.txt");
     {
         // The first slot holds the 12 moves: the count, then x and y of each move in drawing order.
         StoredInts store(dir / "data" / "settings.sqlite3");
@@ -158,7 +145,7 @@ TEST(DrawingEndToEnd, ADrawingSavedOnTheFirstStartLoadsOnTheSecondAndUndoRedoFol
     EXPECT_GT(ColorShare(savePanel, Region{"ring 1", 36, 246, 194, 404}, kAccent), 0.03);
     EXPECT_EQ(ColorShare(savePanel, Region{"ring 2", 200, 246, 340, 404}, kAccent), 0);
 
-    ASSERT_TRUE(RunApp(dir, "drawing_second.script")) << "see " << (dir / "log.txt");
+    ASSERT_TRUE(RunScript(dir, "drawing_second.script")) << "see " << (dir / "log.txt");
     const Engine::Texture loadPanel = Shot(dir / "load-panel.png"), loaded = Shot(dir / "board-loaded.png"),
                           undoRedo = Shot(dir / "board-undo-redo.png");
     // The load panel's first slot previews the drawing; the second is empty.

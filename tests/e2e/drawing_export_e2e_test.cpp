@@ -4,6 +4,7 @@
 // 1280 × 720 and 300 × 300 dpi, and that shows the card: the path's colour inside the preview and
 // the coordinate labels' colours in the list.
 
+#include "e2e_support.h"
 #include "tests/support/jpeg_reader.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,7 @@ namespace {
 using Orvale::ExportTest::JpegInfo;
 using Orvale::ExportTest::ReadJpeg;
 
-const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
-const std::string kScript = std::string(ORVALE_SOURCE_DIR) + "/tests/e2e/drawing_export.script";
+const std::string kScript = E2E::kScripts + "drawing_export.script";
 
 struct Box {
     const char* name;
@@ -44,13 +44,9 @@ double Share(const JpegInfo& info, const Box& b, unsigned rgb) {
 }
 
 TEST(DrawingExportEndToEnd, TheGalleryGetsA300DpiJpegOfTheCardWithThePathAndTheList) {
-    const auto dir = std::filesystem::temp_directory_path() / ("orvale-export-e2e-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= LC_MESSAGES= '" + kBinary +
-                                "' --headless --data-dir data --gallery-dir gallery --script '" + kScript +
-                                "' 2>>log.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
+    const auto dir = E2E::FreshFolder("orvale-export-e2e");
+    ASSERT_TRUE(E2E::RunApp(dir, "--data-dir data --gallery-dir gallery --script '" + kScript + "'"))
+        << "see " << (dir / "log.txt");
 
     std::vector<std::filesystem::path> pictures;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "gallery" / "Orvale Play"))

@@ -2,8 +2,7 @@
 // the safe area while the background fills the screen, and turning the phone round (the notch to
 // the right, the same size of safe area) moves the map with it.
 
-#include "engine/render/image_codec.h"
-#include "engine/render/texture.h"
+#include "e2e_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +14,7 @@
 
 namespace {
 
-const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
-
-Engine::Texture Shot(const std::filesystem::path& file) {
-    auto bytes = Engine::ReadFileBytes(file.string());
-    EXPECT_TRUE(bytes) << file;
-    if (!bytes)
-        return Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
-    auto picture = Engine::DecodePng(*bytes);
-    EXPECT_TRUE(picture) << file;
-    return picture ? std::move(*picture) : Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
-}
+using E2E::Shot;
 
 // The back button is a salmon disc; the sky behind it is pale blue.
 bool IsBackButton(const Engine::Texture& t, int x, int y) {
@@ -34,9 +23,7 @@ bool IsBackButton(const Engine::Texture& t, int x, int y) {
 }
 
 TEST(SafeAreaE2E, TheMapKeepsClearOfTheNotchOnEitherSide) {
-    const auto dir = std::filesystem::temp_directory_path() / ("orvale-safe-area-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = E2E::FreshFolder("orvale-safe-area");
     std::ofstream(dir / "notch.script") << "mobile on\n"
                                            "orientation landscape-left\n"
                                            "safe-area 90 0 1190 800\n"
@@ -46,10 +33,8 @@ TEST(SafeAreaE2E, TheMapKeepsClearOfTheNotchOnEitherSide) {
                                            "safe-area 0 0 1190 800\n"
                                            "frames 5\n"
                                            "screenshot right.png\n";
-    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= '" + kBinary +
-                                "' --headless --scene Tangram --size 1280x800 --data-dir data --script notch.script"
-                                " 2>>log.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(E2E::RunApp(dir, "--scene Tangram --size 1280x800 --data-dir data --script notch.script"))
+        << "see " << (dir / "log.txt");
 
     // The back button sits 70 pixels in from the map's top-left corner (image rows run top down).
     const Engine::Texture left = Shot(dir / "left.png");

@@ -4,6 +4,7 @@
 // the channel simulator (tools/channel) has carried the recording across a room.
 
 #include "engine/audio/audio_clip.h"
+#include "e2e_support.h"
 #include "engine/render/image_codec.h"
 #include "receiver/level_signal_decoder.h"
 #include "tools/channel/channel.h"
@@ -18,19 +19,16 @@
 
 namespace {
 
-const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
-const std::string kScript = std::string(ORVALE_SOURCE_DIR) + "/tests/e2e/tangram_level01.script";
+using E2E::kBinary;
+
+const std::string kScript = E2E::kScripts + "tangram_level01.script";
 
 TEST(TangramEndToEnd, ALevelPlayedWithPointerEventsIsSentAndItsSignalIsHeard) {
     if (!std::filesystem::exists(kBinary))
         GTEST_SKIP() << "orvale-play is not built";
-    auto dir = std::filesystem::temp_directory_path() / ("orvale-tangram-e2e-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= '" + kBinary +
-                                "' --headless --scene Tangram --data-dir data --script '" + kScript +
-                                "' --record-audio run.wav 2>log.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const auto dir = E2E::FreshFolder("orvale-tangram-e2e");
+    ASSERT_TRUE(E2E::RunApp(dir, "--scene Tangram --data-dir data --script '" + kScript + "' --record-audio run.wav"))
+        << "see " << (dir / "log.txt");
 
     for (const char* shot : {"play.png", "popup.png", "tutorial.png", "send.png"}) {
         auto bytes = Engine::ReadFileBytes((dir / shot).string());

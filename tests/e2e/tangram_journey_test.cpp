@@ -1,8 +1,7 @@
 // A fresh install's first tangram, from the start scene to the main menu and back, and a second
 // start that keeps the progress.
 
-#include "engine/render/image_codec.h"
-#include "engine/render/texture.h"
+#include "e2e_support.h"
 #include "engine/settings/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +15,14 @@
 
 namespace {
 
-const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
-const std::string kJourney = std::string(ORVALE_SOURCE_DIR) + "/tests/e2e/tangram_journey.script";
+using E2E::kBinary;
+using E2E::Shot;
 
-bool RunApp(const std::filesystem::path& dir, const std::string& script) {
-    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= LC_MESSAGES= '" + kBinary +
-                                "' --headless --data-dir data --script '" + script + "' 2>>log.txt";
-    return std::system(command.c_str()) == 0;
-}
+const std::string kJourney = E2E::kScripts + "tangram_journey.script";
 
-Engine::Texture Shot(const std::filesystem::path& file) {
-    auto bytes = Engine::ReadFileBytes(file.string());
-    EXPECT_TRUE(bytes) << file;
-    if (!bytes)
-        return Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
-    auto picture = Engine::DecodePng(*bytes);
-    EXPECT_TRUE(picture) << file;
-    return picture ? std::move(*picture) : Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
+// Runs a script on the data folder of `dir`.
+bool RunScript(const std::filesystem::path& dir, const std::string& script) {
+    return E2E::RunApp(dir, "--data-dir data --script '" + script + "'");
 }
 
 // Mean colour difference over the band of level cards.
@@ -51,11 +41,9 @@ double CardBandDifference(const Engine::Texture& a, const Engine::Texture& b) {
 TEST(TangramJourney, AFreshInstallSolvesTheFirstLevelAndTheMapKeepsTheProgress) {
     if (!std::filesystem::exists(kBinary))
         GTEST_SKIP() << "orvale-play is not built";
-    auto dir = std::filesystem::temp_directory_path() / ("orvale-journey-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = E2E::FreshFolder("orvale-journey");
 
-    ASSERT_TRUE(RunApp(dir, kJourney)) << "see " << (dir / "log.txt");
+    ASSERT_TRUE(RunScript(dir, kJourney)) << "see " << (dir / "log.txt");
     for (const char* shot : {"menu-first.png", "map-start.png", "tutorial-hand.png", "walk.png",
                              "map-after.png", "menu-back.png"}) {
         Engine::Texture t = Shot(dir / shot);
@@ -76,7 +64,7 @@ TEST(TangramJourney, AFreshInstallSolvesTheFirstLevelAndTheMapKeepsTheProgress) 
         std::ofstream second(dir / "second.script");
         second << "wait 1\npress 400 370\nrelease 400 370\nwait 1\nscreenshot map-second.png\nquit\n";
     }
-    ASSERT_TRUE(RunApp(dir, (dir / "second.script").string()));
+    ASSERT_TRUE(RunScript(dir, (dir / "second.script").string()));
     Engine::Texture again = Shot(dir / "map-second.png");
     EXPECT_LT(CardBandDifference(again, Shot(dir / "map-after.png")), 0.02) << "the map opens as it was left";
     EXPECT_GT(CardBandDifference(again, Shot(dir / "map-start.png")), 0.02)

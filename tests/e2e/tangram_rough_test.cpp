@@ -4,6 +4,7 @@
 // and the map ends with level 4 unlocked.
 
 #include "engine/audio/audio_clip.h"
+#include "e2e_support.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/texture.h"
 #include "engine/settings/settings_store.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
+using E2E::kBinary;
 
 struct Screen {
     const char* name;
@@ -32,16 +33,12 @@ TEST_P(RoughPlaythrough, LevelsOneToThreeAreSolvedWithRoughDropsAndTapsSentAndTh
     if (!std::filesystem::exists(kBinary))
         GTEST_SKIP() << "orvale-play is not built";
     const Screen run = GetParam();
-    auto dir = std::filesystem::temp_directory_path() /
-               ("orvale-rough-" + std::string(run.name) + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = E2E::FreshFolder("orvale-rough-" + std::string(run.name));
     const std::string script =
-        std::string(ORVALE_SOURCE_DIR) + "/tests/e2e/tangram_rough_" + run.name + ".script";
-    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= '" + kBinary +
-                                "' --headless --scene Tangram --size " + run.size +
-                                " --data-dir data --script '" + script + "' --record-audio run.wav 2>log.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        E2E::kScripts + "tangram_rough_" + run.name + ".script";
+    ASSERT_TRUE(E2E::RunApp(dir, "--scene Tangram --size " + std::string(run.size) + " --data-dir data --script '" +
+                                     script + "' --record-audio run.wav"))
+        << "see " << (dir / "log.txt");
 
     {
         auto store = Engine::SettingsStore::Open(dir / "data" / "settings.sqlite3");
