@@ -75,6 +75,13 @@ UIButton* AddButton(SceneObject* parent, const std::string& name) {
 
 } // namespace
 
+std::string Show(const std::vector<Engine::Vec2i>& moves) {
+    std::string out;
+    for (Engine::Vec2i c : moves)
+        out += (out.empty() ? "" : " ") + DrawController::CoordinateLabel(c);
+    return "[" + out + "]";
+}
+
 BoardTest::BoardTest() : AppRuntimeTest(kTable) {
     for (int x = 0; x < 5; ++x) {
         const std::string col(1, static_cast<char>('A' + x));

@@ -41,6 +41,9 @@ inline constexpr const char* kTable = "KEY,English\n"
                                       "MaxMovesMessage,The drawing is full\n"
                                       "LosingMessage,The drawing will be lost\n";
 
+/// Grid points as their labels, like "[A1 E1 C2]".
+std::string Show(const std::vector<Engine::Vec2i>& moves);
+
 class BoardTest : public Engine::Testing::AppRuntimeTest {
 public:
     BoardTest();

@@ -15,15 +15,9 @@
 
 using namespace Engine;
 using DrawingTesting::BoardTest;
+using DrawingTesting::Show;
 
 namespace {
-
-std::string Show(const std::vector<Vec2i>& moves) {
-    std::string out;
-    for (Vec2i c : moves)
-        out += (out.empty() ? "" : " ") + DrawController::CoordinateLabel(c);
-    return "[" + out + "]";
-}
 
 class SaveSlotsTest : public BoardTest {
 public:
