@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 
 #include "bench/core/virtual_ticker.h"
+#include "bench/support/fresh_runtime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,20 +29,7 @@ struct PlainTicker {
     bool enabled = true;
 };
 
-struct FreshRuntime {
-    FreshRuntime() {
-        previous = Runtime::CurrentOrNull();
-        Runtime::SetCurrent(nullptr);
-        runtime = std::make_unique<Runtime>();
-        Runtime::SetCurrent(runtime.get());
-    }
-    ~FreshRuntime() {
-        runtime.reset();
-        Runtime::SetCurrent(previous);
-    }
-    std::unique_ptr<Runtime> runtime;
-    Runtime* previous;
-};
+using BenchSupport::FreshRuntime;
 
 void BM_FrameDispatch(benchmark::State& state) {
     FreshRuntime fresh;

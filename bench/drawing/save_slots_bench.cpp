@@ -19,6 +19,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/settings/settings_store.h"
 
+#include "bench/support/settings_ceiling.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -33,23 +35,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using BenchSupport::Least;
+using BenchSupport::RawStore;
+using BenchSupport::TempFolder;
 using Engine::SettingsStore;
 using Engine::Vec2i;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "save-slots-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 /// 16 drawings of 60 moves; round r gives every move other coordinates than round r − 1.
 std::vector<std::vector<Vec2i>> FullSlots(int round) {
@@ -78,58 +68,6 @@ void SlotKeys(int round, std::vector<std::string>& keys, std::vector<int>& value
     }
 }
 
-// The ceiling: the store's table, statement and pragmas, with nothing around them.
-class RawStore {
-public:
-    explicit RawStore(const fs::path& file) {
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_exec(
-            db,
-            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-            "CREATE TABLE IF NOT EXISTS settings (key BLOB NOT NULL PRIMARY KEY, type INTEGER NOT NULL,"
-            " value) WITHOUT ROWID;",
-            nullptr, nullptr, nullptr);
-        sqlite3_prepare_v3(db,
-                           "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO "
-                           "UPDATE SET type = excluded.type, value = excluded.value",
-                           -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-        sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr);
-        sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit, nullptr);
-    }
-    ~RawStore() {
-        sqlite3_finalize(upsert);
-        sqlite3_finalize(begin);
-        sqlite3_finalize(commit);
-        sqlite3_close_v2(db);
-    }
-    void UpsertAll(const std::vector<std::string>& keys, const std::vector<int>& values) {
-        Run(begin);
-        for (size_t i = 0; i < keys.size(); ++i) {
-            sqlite3_bind_blob(upsert, 1, keys[i].data(), int(keys[i].size()), SQLITE_STATIC);
-            sqlite3_bind_int(upsert, 2, 0);
-            sqlite3_bind_int(upsert, 3, values[i]);
-            Run(upsert);
-        }
-        Run(commit);
-    }
-
-private:
-    static void Run(sqlite3_stmt* s) {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            std::abort();
-        sqlite3_reset(s);
-    }
-    sqlite3* db = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-};
-
-double Least(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
-
 /// A runtime with a board on one object, its store current.
 struct Board {
     explicit Board(SettingsStore& store) {
@@ -143,7 +81,7 @@ struct Board {
 };
 
 void BM_BoardSave16FullSlots(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("save-slots-bench");
     auto store = SettingsStore::Open(folder.path / "settings.sqlite3");
     Board board(*store);
     // Two rounds of drawings ready beforehand; the board swaps between them as a save would.
@@ -182,16 +120,16 @@ void BM_BoardSerializeOnly(benchmark::State& state) {
 BENCHMARK(BM_BoardSerializeOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_RawUpsert16FullSlots(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("save-slots-bench");
     RawStore raw(folder.path / "raw.sqlite3");
     std::vector<std::string> keys[2];
     std::vector<int> values[2];
     SlotKeys(0, keys[0], values[0]);
     SlotKeys(1, keys[1], values[1]);
-    raw.UpsertAll(keys[0], values[0]);
+    raw.UpsertAll(keys[0], [&v = values[0]](std::size_t i) { return v[i]; });
     size_t round = 1;
     for (auto _ : state) {
-        raw.UpsertAll(keys[round], values[round]);
+        raw.UpsertAll(keys[round], [&v = values[round]](std::size_t i) { return v[i]; });
         round ^= 1;
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * 1936);

@@ -11,6 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
 
+#include "bench/support/settings_ceiling.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,6 +26,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using BenchSupport::Least;
+using BenchSupport::RawStore;
+using BenchSupport::TempFolder;
 using Engine::SettingsStore;
 
 // 16 drawing slots × 125 keys: the count key and 62 moves of x and y.
@@ -44,83 +49,18 @@ const std::vector<std::string>& DrawingKeys() {
     return keys;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "settings-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-// The ceiling: the same table, statement and pragmas, with nothing around them.
-class RawStore {
-public:
-    explicit RawStore(const fs::path& file) {
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_exec(
-            db,
-            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-            "CREATE TABLE IF NOT EXISTS settings (key BLOB NOT NULL PRIMARY KEY, type INTEGER NOT NULL,"
-            " value) WITHOUT ROWID;",
-            nullptr, nullptr, nullptr);
-        sqlite3_prepare_v3(db,
-                           "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO "
-                           "UPDATE SET type = excluded.type, value = excluded.value",
-                           -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-        sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr);
-        sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit, nullptr);
-    }
-    ~RawStore() {
-        sqlite3_finalize(upsert);
-        sqlite3_finalize(begin);
-        sqlite3_finalize(commit);
-        sqlite3_close_v2(db);
-    }
-    void Upsert(const std::string& key, int value) {
-        sqlite3_bind_blob(upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert, 2, 0);
-        sqlite3_bind_int(upsert, 3, value);
-        Run(upsert);
-    }
-    void UpsertAll(const std::vector<std::string>& keys, int base) {
-        Run(begin);
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            Upsert(keys[i], base + int(i));
-        Run(commit);
-    }
-
-private:
-    static void Run(sqlite3_stmt* s) {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            std::abort();
-        sqlite3_reset(s);
-    }
-    sqlite3* db = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-};
-
-// The least time of the repetitions: the machine's load only ever adds time.
-double Least(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
-
 void SetAll(SettingsStore& store, const std::vector<std::string>& keys, int base) {
     for (std::size_t i = 0; i < keys.size(); ++i)
         store.SetInt(keys[i], base + int(i));
 }
 
+// The same values as SetAll, in one raw transaction.
+void RawSetAll(RawStore& raw, const std::vector<std::string>& keys, int base) {
+    raw.UpsertAll(keys, [base](std::size_t i) { return base + int(i); });
+}
+
 void BM_StoreSetAndFlush2000Keys(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("settings-bench");
     auto store = SettingsStore::Open(folder.path / "settings.sqlite3");
     const auto& keys = DrawingKeys();
     int base = 0;
@@ -136,7 +76,7 @@ void BM_StoreSetAndFlush2000Keys(benchmark::State& state) {
 BENCHMARK(BM_StoreSetAndFlush2000Keys)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_StoreFlushOnly2000Keys(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("settings-bench");
     auto store = SettingsStore::Open(folder.path / "settings.sqlite3");
     const auto& keys = DrawingKeys();
     int base = 0;
@@ -154,19 +94,19 @@ void BM_StoreFlushOnly2000Keys(benchmark::State& state) {
 BENCHMARK(BM_StoreFlushOnly2000Keys)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_RawUpsert2000KeysOneTransaction(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("settings-bench");
     RawStore raw(folder.path / "raw.sqlite3");
     const auto& keys = DrawingKeys();
     int base = 0;
-    raw.UpsertAll(keys, base++);
+    RawSetAll(raw, keys, base++);
     for (auto _ : state)
-        raw.UpsertAll(keys, base++);
+        RawSetAll(raw, keys, base++);
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(keys.size()));
 }
 BENCHMARK(BM_RawUpsert2000KeysOneTransaction)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_StoreSetAndFlushOneKey(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("settings-bench");
     auto store = SettingsStore::Open(folder.path / "settings.sqlite3");
     const auto& keys = DrawingKeys();
     SetAll(*store, keys, 0);
@@ -181,10 +121,10 @@ void BM_StoreSetAndFlushOneKey(benchmark::State& state) {
 BENCHMARK(BM_StoreSetAndFlushOneKey)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_RawAutocommitUpsertOneKey(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("settings-bench");
     RawStore raw(folder.path / "raw.sqlite3");
     const auto& keys = DrawingKeys();
-    raw.UpsertAll(keys, 0);
+    RawSetAll(raw, keys, 0);
     int value = 0;
     for (auto _ : state)
         raw.Upsert(keys[17], ++value);
@@ -192,7 +132,7 @@ void BM_RawAutocommitUpsertOneKey(benchmark::State& state) {
 BENCHMARK(BM_RawAutocommitUpsertOneKey)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_StoreOpenAndFirstRead2000Keys(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("settings-bench");
     const fs::path file = folder.path / "settings.sqlite3";
     const auto& keys = DrawingKeys();
     {
@@ -214,11 +154,11 @@ BENCHMARK(BM_StoreOpenAndFirstRead2000Keys)->Unit(benchmark::kMicrosecond)->Comp
 // For scale: the same work in plain SQLite (open, quick check, step over every row), with no checks of
 // the layout and nothing kept.
 void BM_RawOpenCheckAndReadAll2000Keys(benchmark::State& state) {
-    TempFolder folder;
+    TempFolder folder("settings-bench");
     const fs::path file = folder.path / "raw.sqlite3";
     {
         RawStore raw(file);
-        raw.UpsertAll(DrawingKeys(), 0);
+        RawSetAll(raw, DrawingKeys(), 0);
     }
     for (auto _ : state) {
         sqlite3* db = nullptr;

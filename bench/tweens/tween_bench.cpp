@@ -9,6 +9,8 @@
 #include "engine/math/vec.h"
 #include "tweens/tween_position.h"
 
+#include "bench/support/fresh_runtime.h"
+
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
@@ -22,20 +24,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-struct FreshRuntime {
-    FreshRuntime() {
-        previous = Runtime::CurrentOrNull();
-        Runtime::SetCurrent(nullptr);
-        runtime = std::make_unique<Runtime>();
-        Runtime::SetCurrent(runtime.get());
-    }
-    ~FreshRuntime() {
-        runtime.reset();
-        Runtime::SetCurrent(previous);
-    }
-    std::unique_ptr<Runtime> runtime;
-    Runtime* previous;
-};
+using BenchSupport::FreshRuntime;
 
 void PerTween(benchmark::State& state, int tweens) {
     state.SetItemsProcessed(state.iterations() * tweens);
