@@ -1,6 +1,7 @@
 #include "engine/audio/audio_clip.h"
 
 #include "engine/audio/resampler.h"
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 
 #include <sndfile.h>
@@ -9,8 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace Engine {
 
@@ -222,13 +221,10 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::vector<float> interleavedSter
 
 AudioClipResult AudioClip::TryLoadFile(const std::string& path) {
     // Read whole, so files and bytes in memory pass the same checks.
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail(path, "cannot open the file");
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return Fail(path, "cannot read the file");
-    return TryDecode(std::as_bytes(std::span<const char>(chars)), path);
+    auto bytes = ReadWholeFile(path, FileKind::Sound);
+    if (!bytes)
+        return Fail(path, "the file " + bytes.error());
+    return TryDecode(std::as_bytes(std::span<const std::uint8_t>(*bytes)), path);
 }
 
 AudioClipResult AudioClip::TryDecode(std::span<const std::byte> bytes, std::string name) {

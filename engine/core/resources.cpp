@@ -1,5 +1,6 @@
 #include "engine/core/resources.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
@@ -90,10 +91,12 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec))
             continue;
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        auto text = ReadWholeTextFile(file, FileKind::Text);
+        if (!text) {
+            Log::Error("Resources: '" + file.string() + "' " + text.error());
+            return std::nullopt;
+        }
+        return std::move(text).value();
     }
     return std::nullopt;
 }

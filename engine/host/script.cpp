@@ -1,5 +1,6 @@
 #include "engine/host/script.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
@@ -503,12 +504,10 @@ ScriptParseResult ParseScript(std::string_view text, std::string label) {
 }
 
 ScriptParseResult LoadScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {std::nullopt, file.string() + ": the script cannot be read"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), file.string());
+    auto text = ReadWholeTextFile(file, FileKind::Script);
+    if (!text)
+        return {std::nullopt, file.string() + ": the script " + text.error()};
+    return ParseScript(*text, file.string());
 }
 
 bool RunScript(const Script& script, ScriptTarget& target) {

@@ -333,11 +333,15 @@ TEST_F(ScriptRunTest, AFaultyOrMisplacedScriptStopsTheStartBeforeAnythingRuns) {
         bool headless;
         const char* file; // null: a file that does not exist
         const char* fragment;
+        const char* path = nullptr; // read this path instead of a file of the text above
     };
     const Case cases[] = {
         {"a faulty line", true, "frames 1\nfly away\n", "bad.script:2: unknown command"},
         {"no such file", true, nullptr, "cannot be read"},
         {"a desktop run", false, "frames 1\n", "--headless"},
+        {"a folder is no script", true, nullptr, "cannot be read: it is a folder, not a file", "."},
+        {"an endless device is no script", true, nullptr, "cannot be read: it is a device, not a file",
+         "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,7 +350,9 @@ TEST_F(ScriptRunTest, AFaultyOrMisplacedScriptStopsTheStartBeforeAnythingRuns) {
         o.dataDir = dir.path;
         o.startScene = "Start";
         o.assetDir = ORVALE_ASSET_DIR;
-        auto file = c.file ? dir.Write("bad.script", c.file) : dir.path / "missing.script";
+        auto file = c.path ? (std::string_view(c.path) == "." ? dir.path : std::filesystem::path(c.path))
+                    : c.file ? dir.Write("bad.script", c.file)
+                             : dir.path / "missing.script";
         o.extra = {{"--script", file.string()}};
         Log::ClearCapture();
         Host host(o);
