@@ -4,6 +4,7 @@
 #include "engine/render/image_codec.h"
 #include "engine/render/internal/pixel_convert.h"
 #include "engine/render/internal/vector_document.h"
+#include "engine/math/checked_cast.h"
 
 #include <librsvg/rsvg.h>
 
@@ -168,6 +169,11 @@ RenderResult<std::shared_ptr<Sprite>> Sprite::FromSvg(std::span<const uint8_t> b
     auto doc = std::make_unique<Detail::VectorDocument>();
     doc->handle = handle;
     ReadOwnSize(handle, doc->width, doc->height);
+    if (!(doc->width <= kMaxTextureSide && doc->height <= kMaxTextureSide)) {
+        return Fail("Sprite: the SVG's own size (" + std::to_string(doc->width) + " × " +
+                    std::to_string(doc->height) + ") is beyond " + std::to_string(kMaxTextureSide) +
+                    " pixels a side");
+    }
 
     std::shared_ptr<Sprite> sprite(new Sprite());
     const Vec2 full{static_cast<float>(doc->width), static_cast<float>(doc->height)};
@@ -195,7 +201,8 @@ std::shared_ptr<const Texture> Sprite::texture() const {
     if (!vector_) {
         return texture_;
     }
-    return RasterAt(static_cast<int>(std::lround(rect_.width)), static_cast<int>(std::lround(rect_.height)));
+    return RasterAt(ClampedCast<int>(std::round(rect_.width), 0, kMaxTextureSide),
+                    ClampedCast<int>(std::round(rect_.height), 0, kMaxTextureSide));
 }
 
 std::shared_ptr<const Texture> Sprite::RasterAt(int width, int height) const {
