@@ -2,14 +2,23 @@
 
 find_package(PkgConfig REQUIRED)
 
-set(ORVALE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+set(ORVALE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ORVALE_WARNINGS -Wshadow=local)
+endif()
 if(ORVALE_WERROR)
   list(APPEND ORVALE_WARNINGS -Werror)
 endif()
 
+# The sanitizer build. Under clang it also checks float-to-integer conversions that overflow
+# (g++ has no such check); `make test-asan` builds with clang for that reason.
 if(ORVALE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  set(ORVALE_SANITIZERS address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    string(APPEND ORVALE_SANITIZERS ",float-cast-overflow")
+  endif()
+  add_compile_options(-fsanitize=${ORVALE_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${ORVALE_SANITIZERS})
 endif()
 
 # Modules are shared libraries: types register themselves with the type registry from static

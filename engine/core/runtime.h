@@ -163,7 +163,6 @@ private:
     std::vector<Component*> m_afterList;
     std::vector<Ref<Component>> m_pendingStarts;
     bool m_listDirty = true;
-    int m_dispatching = 0;
 
     std::vector<Ref<SceneObject>> m_destroyObjects;
     std::vector<Ref<Component>> m_destroyComponents;
