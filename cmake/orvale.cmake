@@ -16,6 +16,9 @@ if(ORVALE_SANITIZE)
   set(ORVALE_SANITIZERS address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     string(APPEND ORVALE_SANITIZERS ",float-cast-overflow")
+    # The fuzz targets' coverage reaches into the libraries (fuzz/CMakeLists.txt).
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(ORVALE_FUZZ ON)
   endif()
   add_compile_options(-fsanitize=${ORVALE_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${ORVALE_SANITIZERS})
@@ -26,6 +29,12 @@ endif()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_link_options(LINKER:--no-as-needed)
 
+# Installed, the libraries sit in <libdir>/orvale-play beside nothing else; the binary and each
+# library find them from where they are (cmake/install.cmake has the rules).
+include(GNUInstallDirs)
+set(ORVALE_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/orvale-play")
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${ORVALE_INSTALL_LIBDIR};$ORIGIN")
+
 # orvale_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
 # Makes the target orvale_<name>; headers are included as "engine/<folder>/x.h" from the source root.
 function(orvale_library name)
@@ -34,6 +43,7 @@ function(orvale_library name)
   target_include_directories(orvale_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(orvale_${name} PRIVATE ${ORVALE_WARNINGS})
   target_link_libraries(orvale_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY ORVALE_LIBRARIES orvale_${name})
 endfunction()
 
 # orvale_test(<name> SOURCES ... LIBS ...)
