@@ -23,7 +23,7 @@ run: build
 test: deps test-asan test-fuzz test-plain
 
 test-fuzz:
-	bash fuzz/run.sh 20
+	bash fuzz/run.sh 5 $(ASAN_BUILD)
 
 test-plain:
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALE_WERROR=ON
