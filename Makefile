@@ -6,7 +6,9 @@ ASAN_BUILD ?= build/asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: deps build run test test-plain test-asan test-fuzz bench format clean
+PREFIX     ?= /usr/local
+
+.PHONY: deps build run install package test test-plain test-asan test-fuzz bench format clean
 
 deps:
 	bash scripts/install-deps
@@ -17,6 +19,14 @@ build: deps
 
 run: build
 	bash scripts/run $(BUILD)/app/orvale-play $(ARGS)
+
+# The binary, its libraries, assets, desktop entry and icon under $(PREFIX) (staged under $(DESTDIR)).
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)/app --prefix $(PREFIX)
+
+# The Debian package, from the same install rules.
+package: build
+	cd $(BUILD)/app && cpack -G DEB
 
 # The sanitizer run and a short fuzzing of the CSV reader come first, so the output ends with the
 # plain run's CTest summary.
