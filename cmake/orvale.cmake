@@ -16,9 +16,10 @@ if(ORVALE_SANITIZE)
   set(ORVALE_SANITIZERS address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     string(APPEND ORVALE_SANITIZERS ",float-cast-overflow")
-    # The fuzz targets' coverage reaches into the libraries (fuzz/CMakeLists.txt).
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # The fuzz targets (fuzz/CMakeLists.txt) see coverage inside the libraries they drive. Only
+    # those carry it: clang 14 cannot compile coroutine bodies with it.
     set(ORVALE_FUZZ ON)
+    set(ORVALE_FUZZED_LIBRARIES core data render audio host input platform ui settings localization)
   endif()
   add_compile_options(-fsanitize=${ORVALE_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${ORVALE_SANITIZERS})
@@ -43,6 +44,9 @@ function(orvale_library name)
   target_include_directories(orvale_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(orvale_${name} PRIVATE ${ORVALE_WARNINGS})
   target_link_libraries(orvale_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  if(ORVALE_FUZZ AND name IN_LIST ORVALE_FUZZED_LIBRARIES)
+    target_compile_options(orvale_${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ORVALE_LIBRARIES orvale_${name})
 endfunction()
 
