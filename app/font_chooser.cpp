@@ -6,10 +6,12 @@
 #include "engine/ui/text_label.h"
 
 #include <algorithm>
+#include <cmath>
 
 ORVALE_REGISTER_TYPE(FontChooser, "FontChooser") {
     type.Field("alternativeFontLanguages", &FontChooser::alternativeFontLanguages)
-        .Field("alternativeFont", &FontChooser::alternativeFont);
+        .Field("alternativeFont", &FontChooser::alternativeFont)
+        .Field("alternativeFontScale", &FontChooser::alternativeFontScale);
 }
 
 void FontChooser::OnCreation() {
@@ -23,6 +25,14 @@ void FontChooser::OnCreation() {
         Engine::Log::Warning("FontChooser: no text label on this object", &sceneObject());
         return;
     }
-    if (!label->SetFont(alternativeFont))
+    if (!label->SetFont(alternativeFont)) {
         Engine::Log::Error("FontChooser: font '" + alternativeFont + "' is not available", &sceneObject());
+        return;
+    }
+    if (alternativeFontScale > 0 && alternativeFontScale != 1) {
+        auto scaled = [this](int size) { return static_cast<int>(std::lround(size * alternativeFontScale)); };
+        label->SetFontSize(scaled(label->fontSize()));
+        label->SetBestFitMinSize(scaled(label->bestFitMinSize()));
+        label->SetBestFitMaxSize(scaled(label->bestFitMaxSize()));
+    }
 }

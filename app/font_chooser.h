@@ -13,6 +13,9 @@ public:
     std::vector<Engine::SystemLanguage> alternativeFontLanguages;
     /// The font to use for them, by its registered name (e.g. "NotoSansArabic-Regular").
     std::string alternativeFont;
+    /// Factor on the label's sizes (font size, best-fit bounds) with the alternative font, so a
+    /// face that looks smaller at the same size matches the default font's apparent size.
+    float alternativeFontScale = 1;
 
 protected:
     void OnCreation() override;

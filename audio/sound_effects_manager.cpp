@@ -38,8 +38,13 @@ void SoundEffectsManager::OnCreation() {
     InvokeRepeating("cleanUnusedVoices", cleanDeltaTime, cleanDeltaTime);
 }
 
-void SoundEffectsManager::Play(const std::shared_ptr<Engine::AudioClip>& clip, Priority priority,
-                               float delay) {
+namespace {
+uint64_t GainKey(Engine::ObjectId id) {
+    return (static_cast<uint64_t>(id.slot) << 32) | id.generation;
+}
+} // namespace
+
+Engine::AudioPlayer* SoundEffectsManager::TakeVoice() {
     // The whole pool is walked: the voice taken is the last idle one, not the first.
     Engine::AudioPlayer* chosen = nullptr;
     for (const auto& ref : voices) {
@@ -55,6 +60,36 @@ void SoundEffectsManager::Play(const std::shared_ptr<Engine::AudioClip>& clip, P
         chosen = AddVoice();
         voices.emplace_back(chosen);
     }
+    m_gains.erase(GainKey(Engine::Ref<Engine::AudioPlayer>(chosen).id()));
+    return chosen;
+}
+
+Engine::AudioPlayer* SoundEffectsManager::PlayLooped(const std::shared_ptr<Engine::AudioClip>& clip,
+                                                     Priority priority, float gain) {
+    const float volume = volumes.try_emplace(priority, 1.0f).first->second;
+    for (const auto& ref : voices) {
+        Engine::AudioPlayer* voice = ref.Get();
+        if (voice && voice->isPlaying() && voice->loop() && voice->clip() == clip &&
+            voice->priority() == static_cast<int>(priority)) {
+            m_gains[GainKey(ref.id())] = gain;
+            voice->SetVolume(volume * gain);
+            return voice;
+        }
+    }
+    Engine::AudioPlayer* chosen = TakeVoice();
+    m_gains[GainKey(Engine::Ref<Engine::AudioPlayer>(chosen).id())] = gain;
+    chosen->SetPriority(static_cast<int>(priority));
+    chosen->SetPlayOnCreation(false);
+    chosen->SetLoop(true);
+    chosen->SetVolume(volume * gain);
+    chosen->SetClip(clip);
+    chosen->Play();
+    return chosen;
+}
+
+void SoundEffectsManager::Play(const std::shared_ptr<Engine::AudioClip>& clip, Priority priority,
+                               float delay) {
+    Engine::AudioPlayer* chosen = TakeVoice();
     const float volume = volumes.try_emplace(priority, 1.0f).first->second;
     chosen->SetPriority(static_cast<int>(priority));
     chosen->SetPlayOnCreation(false);
@@ -80,8 +115,10 @@ void SoundEffectsManager::SetVolume(float volume, Priority priority) {
             Engine::Log::Error(kMissingVoice, &sceneObject());
             continue;
         }
-        if (voice->priority() == static_cast<int>(priority))
-            voice->SetVolume(volume);
+        if (voice->priority() == static_cast<int>(priority)) {
+            auto gain = m_gains.find(GainKey(ref.id()));
+            voice->SetVolume(gain == m_gains.end() ? volume : volume * gain->second);
+        }
     }
 }
 
@@ -94,6 +131,7 @@ void SoundEffectsManager::cleanUnusedVoices() {
             idle.push_back(ref);
     for (const auto& ref : idle) {
         std::erase_if(voices, [&](const Engine::Ref<Engine::AudioPlayer>& v) { return v.id() == ref.id(); });
+        m_gains.erase(GainKey(ref.id()));
         // A voice that is already gone only leaves the list.
         if (Engine::AudioPlayer* voice = ref.Get())
             Engine::Destroy(voice);

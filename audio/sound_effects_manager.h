@@ -31,9 +31,13 @@ public:
 
     /// Starts `clip` once on the channel `priority`, now (delay 0 or less) or after `delay` seconds.
     void Play(const std::shared_ptr<Engine::AudioClip>& clip, Priority priority, float delay);
+    /// Starts `clip` looped on the channel `priority` at `gain` × the channel's volume, unless a
+    /// voice already plays it looped (then only its gain is set); returns that voice. The music.
+    Engine::AudioPlayer* PlayLooped(const std::shared_ptr<Engine::AudioClip>& clip, Priority priority, float gain);
     /// The channel's volume; 0 for a channel that was never played, set or pre-filled.
     float GetVolume(Priority priority) const;
-    /// Stores the channel's volume (unclamped) and applies it at once to every voice of the channel.
+    /// Stores the channel's volume (unclamped) and applies it at once to every voice of the channel
+    /// (a looped voice at its gain × the volume).
     void SetVolume(float volume, Priority priority);
     /// Removes and destroys every idle voice; the periodic cleaning, started on creation.
     void cleanUnusedVoices();
@@ -44,4 +48,8 @@ protected:
 
 private:
     Engine::AudioPlayer* AddVoice();
+    Engine::AudioPlayer* TakeVoice();
+
+    /// Gains of the looped voices, by voice id; a voice missing here plays at gain 1.
+    std::map<uint64_t, float> m_gains;
 };

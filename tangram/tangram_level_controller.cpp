@@ -5,6 +5,9 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/runtime.h"
+#include "engine/gestures/gesture_controller.h"
+#include "engine/gestures/selectable.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/aspect_fitter.h"
 #include "tangram/float_extensions.h"
@@ -12,6 +15,9 @@
 #include "tangram/tan_niche.h"
 #include "tangram/tangram_play_controller.h"
 #include "tangram/vector3_extensions.h"
+#include "tangram/celebration.h"
+#include "tangram/wiggle.h"
+#include "engine/core/time.h"
 #include "tweens/tween_alpha.h"
 #include "tweens/tween_position.h"
 #include "tweens/tween_rotation.h"
@@ -33,6 +39,8 @@ ORVALE_REGISTER_TYPE(TangramLevelController, "TangramLevelController") {
         .Field("Sprite", &TangramLevelController::Sprite)
         .Operation("OnTanSelected", &TangramLevelController::OnTanSelectedBy)
         .Operation("OnTanDeselected", &TangramLevelController::OnTanDeselected)
+        .Operation("OnTanDropped", &TangramLevelController::OnTanDropped)
+        .Operation("OnTanLockedPress", &TangramLevelController::OnTanLockedPress)
         .Operation("LevelCompleted", &TangramLevelController::LevelCompleted)
         .Operation("showSendPopup", &TangramLevelController::showSendPopup);
 }
@@ -40,6 +48,14 @@ ORVALE_REGISTER_TYPE(TangramLevelController, "TangramLevelController") {
 namespace {
 
 constexpr const char* kTag = "[TangramController] ";
+
+Tan* TanOf(Engine::Component* piece) {
+    if (!piece)
+        return nullptr;
+    if (Tan* tan = dynamic_cast<Tan*>(piece))
+        return tan;
+    return piece->GetComponent<Tan>();
+}
 
 // Collects the components of type T under `root` (itself included), active or not, in hierarchy order.
 template <class T>
@@ -226,6 +242,14 @@ void TangramLevelController::LevelCompleted() {
         done->Play();
     if (AudioClipPlayer* mask = playController->HFMask.Get())
         mask->Play();
+    // Stars burst over the finished shape as the completion sound plays.
+    if (Celebration* stars = playController->Celebration.Get()) {
+        stars->transform().SetAsLastSibling();
+        Engine::Vec3 centre = transform().position();
+        if (Tweens::TweenAlpha* line = endLineTweenAlpha.Get())
+            centre = line->transform().position();
+        stars->Burst(centre);
+    }
     playController->OnLevelCompleted();
     Invoke("showSendPopup", 2.0f);
 }
@@ -233,6 +257,70 @@ void TangramLevelController::LevelCompleted() {
 void TangramLevelController::showSendPopup() {
     if (HasPlayController("the send popup"))
         playController->OnEndTweenAnimationFinished();
+}
+
+void TangramLevelController::OnTanDropped(Engine::Component* piece) {
+    Tan* tan = TanOf(piece);
+    if (!tan || tan->IsInPosition() || levelCompleted || !HasPlayController("the wrong-drop feedback"))
+        return;
+    TanNiche* wrong = nullptr;
+    for (const Engine::Ref<TanNiche>& ref : niches) {
+        TanNiche* niche = ref.Get();
+        if (!niche || niche->IsFull() || !IsPositionValid(*tan, *niche))
+            continue;
+        // Over a niche of its own kind the piece is where it belongs (it snaps, or it only needs a
+        // turn): no feedback then.
+        if (niche->PieceId() == tan->PieceId())
+            return;
+        if (!wrong)
+            wrong = niche;
+    }
+    if (!wrong)
+        return;
+    // Away from the niche's middle; straight up when the piece lies right on it.
+    Engine::Vec3 away = tan->transform().position() - wrong->transform().position();
+    away.z = 0;
+    const float length = away.Magnitude();
+    away = length > 0.01f ? away * (1.0f / length) : Engine::Vec3(0, 1, 0);
+    const Engine::Vec3 from = tan->transform().position();
+    const Engine::Vec3 to = from + away * kWrongDropSlide;
+    StopRoutine("SlideAway");
+    StartRoutine(SlideAway(Engine::Ref<Tan>(tan), from, to), "SlideAway");
+    if (AudioClipPlayer* sound = playController->WrongDropAudioClipPLayer.Get())
+        sound->Play();
+}
+
+Engine::Routine TangramLevelController::SlideAway(Engine::Ref<Tan> tanRef, Engine::Vec3 from, Engine::Vec3 to) {
+    float elapsed = 0;
+    while (true) {
+        Tan* tan = tanRef.Get();
+        // A piece picked up again or snapped meanwhile belongs to the finger or the snap.
+        if (!tan || tan->IsInPosition())
+            co_return;
+        if (auto* selectable = tan->GetComponent<Engine::Selectable>()) {
+            auto* gestures = Engine::GestureController::ForOrNull(Engine::Runtime::CurrentOrNull());
+            if (gestures && gestures->selected() == selectable && gestures->isDragging())
+                co_return;
+        }
+        const float t = std::min(elapsed / kWrongDropSlideSeconds, 1.0f);
+        const float eased = 1 - (1 - t) * (1 - t);
+        tan->transform().SetPosition(from + (to - from) * eased);
+        if (t >= 1)
+            co_return;
+        co_await Engine::NextFrame{};
+        elapsed += Engine::Time::deltaTime();
+    }
+}
+
+void TangramLevelController::OnTanLockedPress(Engine::Component* piece) {
+    Tan* tan = TanOf(piece);
+    if (!tan || tan->IsInPosition())
+        return;
+    if (Wiggle* wiggle = tan->GetComponent<Wiggle>())
+        wiggle->Play();
+    if (HasPlayController("the locked-piece feedback"))
+        if (AudioClipPlayer* sound = playController->LockedAudioClipPLayer.Get())
+            sound->Play();
 }
 
 void TangramLevelController::OnTanSelectedBy(Engine::Component* piece) {

@@ -79,6 +79,18 @@ public:
     /// events here, which carry the selectable rather than the piece).
     void OnTanSelectedBy(Engine::Component* piece);
 
+    /// The finger that dragged a piece lifted (wired to its selectable's onDropped). A piece let go
+    /// over a free niche of another kind, and over none of its own, slides
+    /// a little away from that niche with the play screen's soft "not here" sound.
+    void OnTanDropped(Engine::Component* piece);
+    /// A press landed on a locked piece (wired to its selectable's onLockedPress): a piece locked
+    /// while the tutorial runs wiggles with its soft sound; a snapped piece stays still.
+    void OnTanLockedPress(Engine::Component* piece);
+    /// Distance a wrongly dropped piece slides away from the niche, in world units.
+    static constexpr float kWrongDropSlide = 70;
+    /// Seconds the slide takes.
+    static constexpr float kWrongDropSlideSeconds = 0.25f;
+
     /// Timed step, 1 second after the last snap: fade, completion sounds, report to the play screen.
     void LevelCompleted();
     /// Timed step, 2 seconds after LevelCompleted: the play screen shows its send popup.
@@ -90,6 +102,7 @@ protected:
 
 private:
     void Snap(Tan& tan, TanNiche& niche);
+    Engine::Routine SlideAway(Engine::Ref<Tan> tan, Engine::Vec3 from, Engine::Vec3 to);
     bool HasPlayController(const char* what);
 
     bool m_missingPlayControllerLogged = false;

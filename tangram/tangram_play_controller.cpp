@@ -1,5 +1,7 @@
 #include "tangram/tangram_play_controller.h"
 
+#include "tangram/celebration.h"
+
 #include "app/sprite_animation.h"
 #include "audio/audio_clip_player.h"
 #include "engine/core/log.h"
@@ -24,6 +26,9 @@ ORVALE_REGISTER_TYPE(TangramPlayController, "TangramPlayController") {
         .Field("SnapAudioClipPLayer", &TangramPlayController::SnapAudioClipPLayer)
         .Field("TangramAudioClipPLayer", &TangramPlayController::TangramAudioClipPLayer)
         .Field("HFMask", &TangramPlayController::HFMask)
+        .Field("WrongDropAudioClipPLayer", &TangramPlayController::WrongDropAudioClipPLayer)
+        .Field("LockedAudioClipPLayer", &TangramPlayController::LockedAudioClipPLayer)
+        .Field("Celebration", &TangramPlayController::Celebration)
         .Operation("GoToLevel", &TangramPlayController::GoToLevel)
         .Operation("OnLevelCompleted", &TangramPlayController::OnLevelCompleted)
         .Operation("OnEndTweenAnimationFinished", &TangramPlayController::OnEndTweenAnimationFinished)

@@ -13,6 +13,7 @@ namespace Engine {
 class Template;
 }
 class AudioClipPlayer;
+class Celebration;
 class SpriteAnimation;
 class TangramLevelController;
 class TangramMapScreen;
@@ -44,6 +45,12 @@ public:
     Engine::Ref<AudioClipPlayer> TangramAudioClipPLayer;
     /// Second sound played with the finished-level sound.
     Engine::Ref<AudioClipPlayer> HFMask;
+    /// Soft sound of a piece let go over a niche of another kind, as it slides away.
+    Engine::Ref<AudioClipPlayer> WrongDropAudioClipPLayer;
+    /// Soft sound of a press on a piece that is locked while the tutorial runs, as it wiggles.
+    Engine::Ref<AudioClipPlayer> LockedAudioClipPLayer;
+    /// The burst of stars over a finished shape, started with the completion sound; none shows none.
+    Engine::Ref<::Celebration> Celebration;
     /// The controller of the open level's clone, or none.
     Engine::Ref<TangramLevelController> activeLevel;
     /// Index into `levels` of the level opened last.

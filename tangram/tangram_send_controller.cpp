@@ -21,6 +21,7 @@ ORVALE_REGISTER_TYPE(TangramSendController, "TangramSendController") {
         .Field("arrowsTweens", &TangramSendController::arrowsTweens)
         .Field("tutorialPopup", &TangramSendController::tutorialPopup)
         .Field("swipeSend", &TangramSendController::swipeSend)
+        .Field("sentLabel", &TangramSendController::sentLabel)
         .Field("signal", &TangramSendController::signal)
         .Operation("OnBackButton", &TangramSendController::OnBackButton)
         .Operation("OnSwipeSent", &TangramSendController::OnSwipeSent)
@@ -34,7 +35,7 @@ constexpr const char* kTag = "[TangramSendController] ";
 TangramSendController::TangramSendController(const TangramSendController& other)
     : Component(other), tangramMapController(other.tangramMapController), hfMask(other.hfMask),
       previewImage(other.previewImage), arrowsTweens(other.arrowsTweens), tutorialPopup(other.tutorialPopup),
-      swipeSend(other.swipeSend), signal(other.signal), tutorialShownOnce(other.tutorialShownOnce) {}
+      swipeSend(other.swipeSend), sentLabel(other.sentLabel), signal(other.signal), tutorialShownOnce(other.tutorialShownOnce) {}
 
 void TangramSendController::OnCreation() {
     Engine::SettingsStore& settings = Engine::SettingsStore::Current();
@@ -73,6 +74,8 @@ void TangramSendController::reset() {
         image->SetNativeSize();
     if (TangramSwipeSend* disc = swipeSend.Get())
         disc->Reset();
+    if (Engine::SceneObject* sent = sentLabel.Get())
+        sent->SetActive(false);
     sceneObject().SetActive(true);
     for (const Engine::Ref<Tweens::TweenAlpha>& ref : arrowsTweens)
         if (Tweens::TweenAlpha* arrow = ref.Get()) {
@@ -93,6 +96,8 @@ void TangramSendController::OnSwipeSent() {
         }
     if (AudioClipPlayer* mask = hfMask.Get())
         mask->Play();
+    if (Engine::SceneObject* sent = sentLabel.Get())
+        sent->SetActive(true);
     CancelInvoke("reset");
     Invoke("reset", kResetDelay);
 }

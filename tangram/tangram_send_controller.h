@@ -40,6 +40,9 @@ public:
     Engine::Ref<Engine::SceneObject> tutorialPopup;
     /// The disc.
     Engine::Ref<TangramSwipeSend> swipeSend;
+    /// The localized "Sent!" shown from the moment the disc has flown off until the reset; none
+    /// shows nothing.
+    Engine::Ref<Engine::SceneObject> sentLabel;
     /// The signal of the level being shown; set by Show.
     std::shared_ptr<Engine::AudioClip> signal;
     /// Mirrors the stored tutorial flag after creation.

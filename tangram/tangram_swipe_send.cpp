@@ -1,9 +1,11 @@
 #include "tangram/tangram_swipe_send.h"
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/ui/ui_rect.h"
 
 #include <algorithm>
+#include <cmath>
 
 ORVALE_REGISTER_TYPE(TangramSwipeSend, "TangramSwipeSend") {
     type.Field("sendTreshold", &TangramSwipeSend::sendTreshold)
@@ -39,8 +41,17 @@ void TangramSwipeSend::OnDrag(Engine::PointerEvent& event) {
     transform().localPosition = p;
 }
 
+float TangramSwipeSend::SpeedPer60HzFrame(float movement, float frameSeconds) {
+    // A frame time that is not a positive number (a paused or broken clock) reads as a 60 Hz frame.
+    if (!(frameSeconds > 0) || !std::isfinite(frameSeconds))
+        return movement;
+    return movement * (1.0f / 60.0f) / frameSeconds;
+}
+
 void TangramSwipeSend::OnEndDrag(Engine::PointerEvent& event) {
-    const float speed = event.delta.Magnitude();
+    // The pointer's last step is as long as the last frame: on a 120 or 144 Hz display the same
+    // flick moves half as far or less per frame. The threshold means units per 60 Hz frame.
+    const float speed = SpeedPer60HzFrame(event.delta.Magnitude(), Engine::Time::unscaledDeltaTime());
     if (speed > sendTreshold)
         StartRoutine(Takeoff(speed));
     else

@@ -12,7 +12,8 @@ class TangramSwipeSend : public Engine::Component,
                          public Engine::IDragHandler,
                          public Engine::IEndDragHandler {
 public:
-    /// Release speed (screen pixels moved in the pointer's last step) above which the disc takes off.
+    /// Release speed above which the disc takes off: screen pixels moved by the pointer in its
+    /// last step, scaled to a 60 Hz frame (movement × (1/60) / frame time).
     float sendTreshold = 40;
     /// The disc's resting height, as a local y in its parent.
     float startY = -195;
@@ -30,8 +31,11 @@ public:
     void OnBeginDrag(Engine::PointerEvent& event) override;
     /// Follows the finger vertically, never below the resting height.
     void OnDrag(Engine::PointerEvent& event) override;
-    /// Takes off when the last step was faster than sendTreshold, else falls back.
+    /// Takes off when the last step, scaled to a 60 Hz frame, was faster than sendTreshold, else
+    /// falls back.
     void OnEndDrag(Engine::PointerEvent& event) override;
+    /// `movement` over a frame of `frameSeconds`, as the movement of a 60 Hz frame.
+    static float SpeedPer60HzFrame(float movement, float frameSeconds);
 
 private:
     Engine::Routine Takeoff(float speed);

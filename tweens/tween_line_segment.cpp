@@ -1,6 +1,6 @@
 #include "tweens/tween_line_segment.h"
 
-#include "drawing/line_wrapper.h"
+#include "drawing/line/line_wrapper.h"
 #include "engine/core/log.h"
 
 #include <algorithm>

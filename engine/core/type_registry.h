@@ -33,7 +33,9 @@ struct FieldInfo {
 };
 
 /// The kind of argument an operation takes.
-enum class ArgKind { None, Bool, Int, Float, String, Object };
+/// Shared: a shared object or record (a texture, a byte array, a pointer event), which only code
+/// and events can pass; scene data cannot give it as a constant.
+enum class ArgKind { None, Bool, Int, Float, String, Object, Shared };
 
 /// An operation callable by name from scene data, timed invocations and messages.
 struct OperationInfo {
@@ -97,8 +99,10 @@ constexpr ArgKind ArgKindOf() {
         return ArgKind::Float;
     else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
         return ArgKind::String;
-    else
+    else if constexpr (std::is_pointer_v<D>)
         return ArgKind::Object;
+    else
+        return ArgKind::Shared;
 }
 
 /// Converts a value to an operation's argument type; a value of another kind gives the type's default.
@@ -133,7 +137,11 @@ std::decay_t<A> FromValue(const Value& v) {
         if (auto* id = std::get_if<ObjectId>(&v))
             return dynamic_cast<D>(ObjectTable::Resolve(*id));
         return nullptr;
+    } else if constexpr (IsSharedPtr<D>::value) {
+        return SharedFromValue<typename IsSharedPtr<D>::Element>(v);
     } else {
+        if (auto shared = SharedFromValue<D>(v))
+            return *shared;
         return D{};
     }
 }

@@ -72,6 +72,9 @@ FieldResult ReadConstant(std::optional<Value>& out, const DataNode& node, ArgKin
         out = Value{o->id()};
         return {};
     }
+    case ArgKind::Shared:
+        return FieldError(path, "the operation takes a value that only code or an event can pass; "
+                                "wire it without an argument");
     case ArgKind::None:
         break;
     }

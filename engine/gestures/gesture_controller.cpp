@@ -5,7 +5,11 @@
 #include "engine/input/collider.h"
 #include "engine/input/colliders.h"
 #include "engine/input/input.h"
+#include "engine/input/collider_polygon.h"
 #include "engine/input/screen_to_world.h"
+#include "engine/input/ui_press_claim.h"
+#include "engine/core/time.h"
+#include "engine/platform/platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +121,100 @@ Selectable* GestureController::PickAt(Vec2 worldPoint) {
     return nullptr;
 }
 
+Selectable* GestureController::LockedAt(Vec2 worldPoint) {
+    for (Collider* collider : Colliders::OverlapPointAll(worldPoint)) {
+        Selectable* piece = collider->sceneObject().GetComponentInParent<Selectable>();
+        if (piece && piece->sceneObject().activeInHierarchy() && !piece->enabled())
+            return piece;
+    }
+    return nullptr;
+}
+
+float GestureController::TapTurnTarget(float angle, float stepDegrees, int32_t symmetry) {
+    if (!(stepDegrees > 0) || !std::isfinite(angle))
+        return angle;
+    const float sym = symmetry > 0 ? static_cast<float>(symmetry) : 360.0f;
+    // The mark before the angle, at least a quarter step away, so every tap is a turn one can see;
+    // from a mark that is exactly one step.
+    float turn = angle - std::floor((angle - stepDegrees * 0.25f) / stepDegrees) * stepDegrees;
+    auto looksSame = [sym](float t) {
+        const float r = std::fmod(t, sym);
+        return r < 0.01f || r > sym - 0.01f;
+    };
+    while (looksSame(turn) && turn < 360.0f)
+        turn += stepDegrees;
+    if (looksSame(turn))
+        return angle;
+    return angle - turn;
+}
+
+bool GestureController::isTurning() const {
+    return m_turn.piece.Get() != nullptr;
+}
+
+bool GestureController::TapTurn(Selectable& piece) {
+    StepTurnTween(true);
+    if (!piece.canTwist || !piece.isActiveAndEnabled())
+        return false;
+    const float from = piece.transform().eulerAngles().z;
+    const float to = TapTurnTarget(from, piece.tapTurnDegrees, piece.turnSymmetry);
+    if (to == from)
+        return false;
+    m_turn = {Ref<Selectable>(&piece), from, to, from, 0, std::max(piece.tapTurnDuration, 0.0f)};
+    StepTurnTween(false);
+    return true;
+}
+
+void GestureController::StepTurnTween(bool toEnd) {
+    Selectable* piece = m_turn.piece.Get();
+    if (!piece) {
+        m_turn = {};
+        return;
+    }
+    // A piece that was locked meanwhile (it snapped) is turned by whoever locked it.
+    if (!piece->isActiveAndEnabled()) {
+        m_turn = {};
+        return;
+    }
+    m_turn.elapsed += toEnd ? m_turn.duration : Time::deltaTime();
+    float t = m_turn.duration > 0 ? std::min(m_turn.elapsed / m_turn.duration, 1.0f) : 1.0f;
+    if (toEnd)
+        t = 1;
+    const float eased = t * t * (3 - 2 * t);
+    const float angle = m_turn.from + (m_turn.to - m_turn.from) * eased;
+    TurnPiece(*piece, angle - m_turn.applied);
+    m_turn.applied = angle;
+    if (t >= 1)
+        m_turn = {};
+}
+
+Vec2 GestureController::KeepOnScreen(const Selectable& piece, Vec2 target) const {
+    if (!keepOnScreen)
+        return target;
+    const Rect safe = Platform::Display().GetSafeArea();
+    if (safe.width <= 0 || safe.height <= 0)
+        return target;
+    const Vec2 lo = ScreenToWorld::Convert(safe.position());
+    const Vec2 hi = ScreenToWorld::Convert({safe.xMax(), safe.yMax()});
+    // The outline's reach from the piece's origin, as it is turned now.
+    const Transform& t = piece.transform();
+    const Vec2 origin = t.position().XY();
+    Vec2 reachLo{0, 0}, reachHi{0, 0};
+    if (auto* outline = piece.GetComponent<ColliderPolygon>())
+        for (Vec2 p : outline->points) {
+            const Vec2 w = t.TransformPoint(Vec3(p)).XY() - origin;
+            reachLo = {std::min(reachLo.x, w.x), std::min(reachLo.y, w.y)};
+            reachHi = {std::max(reachHi.x, w.x), std::max(reachHi.y, w.y)};
+        }
+    auto clampAxis = [](float v, float min, float max) {
+        return min > max ? (min + max) * 0.5f : std::clamp(v, min, max);
+    };
+    return {clampAxis(target.x, std::min(lo.x, hi.x) - reachLo.x, std::max(lo.x, hi.x) - reachHi.x),
+            clampAxis(target.y, std::min(lo.y, hi.y) - reachLo.y, std::max(lo.y, hi.y) - reachHi.y)};
+}
+
 void GestureController::Update() {
+    StepTurnTween(false);
     // A piece destroyed without a disable step (its scene closed) leaves a dead handle behind.
     if (!m_selected.IsNull() && !m_selected.Get()) {
         m_selected = nullptr;
@@ -145,11 +242,21 @@ void GestureController::Update() {
 
 void GestureController::OnPress(int fingerId, Vec2 world) {
     Press press{fingerId};
+    if (auto t = Input::FindTouch(fingerId))
+        press.downScreen = t->position;
+    press.downTime = Time::unscaledTime();
     if (m_presses.empty()) {
-        if (Selectable* piece = PickAt(world); piece && Select(piece)) {
-            press.onPiece = true;
-            m_dragFinger = fingerId;
-            m_grabOffset = piece->transform().position().XY() - world;
+        if (UIPressClaim::Claims(press.downScreen)) {
+            press.onUI = true;
+        } else if (Selectable* piece = PickAt(world)) {
+            press.onSelected = piece == m_selected.Get();
+            if (Select(piece)) {
+                press.onPiece = true;
+                m_dragFinger = fingerId;
+                m_grabOffset = piece->transform().position().XY() - world;
+            }
+        } else if (Selectable* locked = LockedAt(world)) {
+            locked->onLockedPress.Invoke(locked);
         }
     } else if (m_selected.Get() && m_twistFirst < 0) {
         m_twistFirst = m_presses.front().fingerId;
@@ -168,10 +275,19 @@ void GestureController::OnRelease(int fingerId, bool canceled) {
                            [fingerId](const Press& p) { return p.fingerId == fingerId; });
     if (it == m_presses.end())
         return;
-    bool emptyTap = !it->onPiece && !it->twisted && !canceled && m_presses.size() == 1;
+    const Press press = *it;
+    bool emptyTap = !press.onPiece && !press.onUI && !press.twisted && !canceled && m_presses.size() == 1;
+    bool tap = press.onPiece && press.onSelected && !press.moved && !press.twisted && !canceled &&
+               Time::unscaledTime() - press.downTime <= tapMaxSeconds;
     m_presses.erase(it);
-    if (fingerId == m_dragFinger)
+    Selectable* piece = m_selected.Get();
+    if (fingerId == m_dragFinger) {
         m_dragFinger = -1;
+        if (piece && tap)
+            TapTurn(*piece);
+        else if (piece && press.dragged && !canceled)
+            piece->onDropped.Invoke(piece);
+    }
     if (fingerId == m_twistFirst || fingerId == m_twistSecond)
         m_twistFirst = m_twistSecond = -1;
     if (emptyTap)
@@ -185,7 +301,14 @@ void GestureController::FollowFinger() {
     auto finger = Input::FindTouch(m_dragFinger);
     if (!finger || (finger->deltaPosition == Vec2{} && finger->phase != TouchPhase::Began))
         return; // a still finger leaves the piece to whatever else moves it
-    Vec2 target = ScreenToWorld::Convert(finger->position) + m_grabOffset;
+    for (Press& p : m_presses)
+        if (p.fingerId == m_dragFinger) {
+            if ((finger->position - p.downScreen).Magnitude() > tapSlopPixels)
+                p.moved = true;
+            if (finger->phase != TouchPhase::Began)
+                p.dragged = true;
+        }
+    Vec2 target = KeepOnScreen(*piece, ScreenToWorld::Convert(finger->position) + m_grabOffset);
     Vec3 now = piece->transform().position();
     if (!(now.XY() == target))
         piece->transform().SetPosition(Vec3(target, now.z));
@@ -206,6 +329,8 @@ void GestureController::TwistWithFingers() {
 
 void GestureController::TurnWithMouse() {
     if (Input::GetMouseButtonDown(Input::kRightButton)) {
+        if (UIPressClaim::Claims(Input::mousePosition()))
+            return;
         if (Selectable* piece = PickAt(ScreenToWorld::Convert(Input::mousePosition())))
             Select(piece);
     } else if (Input::GetMouseButton(Input::kRightButton)) {
@@ -218,7 +343,16 @@ void GestureController::Turn(float degrees) {
     Selectable* piece = m_selected.Get();
     if (degrees == 0 || !std::isfinite(degrees) || !piece || !piece->canTwist || !piece->isActiveAndEnabled())
         return;
-    Transform& t = piece->transform();
+    // A twist takes over from a tap turn still running.
+    if (m_turn.piece.Get() == piece)
+        StepTurnTween(true);
+    TurnPiece(*piece, degrees);
+}
+
+void GestureController::TurnPiece(Selectable& piece, float degrees) {
+    if (degrees == 0 || !std::isfinite(degrees))
+        return;
+    Transform& t = piece.transform();
     t.SetRotation((Quaternion::AngleAxis(degrees, Vec3::Forward()) * t.rotation()).Normalized());
 }
 

@@ -9,14 +9,20 @@ ORVALE_REGISTER_TYPE(Selectable, "Engine.Selectable") {
     type.Field("canMove", &Selectable::canMove)
         .Field("canTwist", &Selectable::canTwist)
         .Field("onSelected", &Selectable::onSelected)
+        .Field("tapTurnDegrees", &Selectable::tapTurnDegrees)
+        .Field("turnSymmetry", &Selectable::turnSymmetry)
+        .Field("tapTurnDuration", &Selectable::tapTurnDuration)
         .Field("onDeselected", &Selectable::onDeselected)
+        .Field("onDropped", &Selectable::onDropped)
+        .Field("onLockedPress", &Selectable::onLockedPress)
         .Operation("Select", &Selectable::Select)
         .Operation("Deselect", &Selectable::Deselect);
 }
 
 Selectable::Selectable(const Selectable& other)
-    : Component(other), canMove(other.canMove), canTwist(other.canTwist), onSelected(other.onSelected),
-      onDeselected(other.onDeselected) {}
+    : Component(other), canMove(other.canMove), canTwist(other.canTwist), tapTurnDegrees(other.tapTurnDegrees),
+      turnSymmetry(other.turnSymmetry), tapTurnDuration(other.tapTurnDuration), onSelected(other.onSelected),
+      onDeselected(other.onDeselected), onDropped(other.onDropped), onLockedPress(other.onLockedPress) {}
 
 void Selectable::Select() {
     if (Runtime* runtime = Runtime::CurrentOrNull())

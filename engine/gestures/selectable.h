@@ -10,6 +10,8 @@
 #include "engine/core/component.h"
 #include "engine/core/wired_event.h"
 
+#include <cstdint>
+
 namespace Engine {
 
 class Selectable : public Component {
@@ -20,12 +22,24 @@ public:
 
     /// Whether the selected piece follows the finger that grabbed it.
     bool canMove = true;
-    /// Whether the selected piece turns with a two-finger twist, the wheel or a right-button drag.
+    /// Whether the selected piece turns with a two-finger twist, a tap, the wheel or a right-button
+    /// drag.
     bool canTwist = true;
+    /// Degrees between the marks a tap on the selected piece turns it to, clockwise; 0 turns nothing.
+    float tapTurnDegrees = 0;
+    /// Smallest turn that maps the piece's shape onto itself, in degrees (0 reads as 360); a tap
+    /// skips the marks the piece would look the same at.
+    int32_t turnSymmetry = 360;
+    /// Seconds a tap turn takes.
+    float tapTurnDuration = 0.15f;
     /// Raised once when the piece becomes the selected one, with the piece.
     WiredEvent<Selectable*> onSelected;
     /// Raised once when it stops being the selected one, with the piece.
     WiredEvent<Selectable*> onDeselected;
+    /// Raised when the finger that dragged the piece lifts, with the piece (not after a tap).
+    WiredEvent<Selectable*> onDropped;
+    /// Raised when a press lands on the piece while it is locked (disabled), with the piece.
+    WiredEvent<Selectable*> onLockedPress;
 
     /// True from the moment it is selected until it is deselected.
     bool isSelected() const { return m_selected; }

@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/aspect_fitter.h"
+#include "engine/ui/grid_layout_group.h"
 #include "engine/ui/ui_rect.h"
 
 #include <algorithm>
@@ -36,6 +37,10 @@ void LayOut(SceneObject& object, const UIRect* parent) {
         for (AspectFitter* fitter : object.GetComponents<AspectFitter>())
             if (fitter->isActiveAndEnabled())
                 fitter->Apply();
+        // A grid places its children (and may set its own height) before they are laid out.
+        for (GridLayoutGroup* grid : object.GetComponents<GridLayoutGroup>())
+            if (grid->isActiveAndEnabled())
+                grid->Apply();
         rect->RefreshUnder(parent);
     }
     for (const auto& child : object.children())

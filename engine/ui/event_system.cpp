@@ -2,6 +2,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/input/ui_press_claim.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic_raycaster.h"
 
@@ -70,9 +71,23 @@ void EventSystem::OnEnabled() {
                 es->Process();
         });
     }
+    // A press on any graphic that takes raycasts (a button, a popup's panel or dim) belongs to the
+    // UI, so world pieces under it are not picked up.
+    Ref<EventSystem> self(this);
+    m_claim = UIPressClaim::Set([self](Vec2 screenPoint) {
+        EventSystem* es = self.Get();
+        if (!es || !es->isActiveAndEnabled())
+            return false;
+        PointerEvent probe;
+        probe.position = screenPoint;
+        std::vector<RaycastResult> hits;
+        es->RaycastAll(probe, hits);
+        return !hits.empty();
+    });
 }
 
 void EventSystem::OnDisabled() {
+    m_claim.Disconnect();
     if (m_hook) {
         Runtime::Current().RemoveHook(m_hook);
         m_hook = 0;

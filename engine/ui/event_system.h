@@ -4,10 +4,14 @@
 // initialize-potential-drag, begin drag (once the pointer has moved the drag threshold from
 // where it went down), drag and end drag — delivered to the topmost graphic's nearest handler.
 //
+// While it runs, a press on a graphic that takes raycasts is claimed for the UI (UIPressClaim), so
+// the gesture layer leaves pieces under a button alone.
+//
 // A press on one object that turns into a drag handled by another (a button inside a scroll
 // view) takes the press away: the pressed object gets its up event and no click.
 
 #include "engine/core/component.h"
+#include "engine/core/wired_event.h"
 #include "engine/ui/pointer_event.h"
 
 #include <map>
@@ -58,6 +62,7 @@ private:
     std::vector<RaycastResult> m_results;
     Vec2 m_lastMouse{-1, -1};
     int m_hook = 0;
+    ScopedConnection m_claim;
 };
 
 } // namespace Engine

@@ -173,13 +173,21 @@ Engine::Routine MapNavigator::NavigateToLevelRoutine(int32_t index) {
     // Held as handles across the waits: a piece or station that goes meanwhile reads as absent.
     const Engine::Ref<Tweens::TweenLineSegment> segmentRef = lineTweens[index];
     const Engine::Ref<Engine::SceneObject> stationRef = levels[index];
-    const Engine::Transform& lineTransform = line->transform();
-    const Engine::Vec3 start = lineTransform.TransformPoint({segment->from.x, segment->from.y, 0});
-    const Engine::Vec3 end = lineTransform.TransformPoint({segment->to.x, segment->to.y, 0});
+    const Engine::Ref<Engine::UIPolyline> lineRef = lines[index];
+    // The path piece's ends as world points at the moment each walk starts: the map may scroll
+    // meanwhile (it centres the new level as the walk begins), moving the path with it.
+    auto pathPoint = [&](Engine::Vec2 p) {
+        Engine::UIPolyline* current = lineRef.Get();
+        const Engine::Vec3 w = current ? current->transform().TransformPoint({p.x, p.y, 0}) : Engine::Vec3{};
+        return Engine::Vec2{w.x, w.y};
+    };
+    const Engine::Vec2 from{segment->from.x, segment->from.y}, to{segment->to.x, segment->to.y};
 
-    Engine::RoutineHandle toStart = StartRoutine(NavigateToPoint({start.x, start.y}, {}));
+    Engine::RoutineHandle toStart = StartRoutine(NavigateToPoint(pathPoint(from), {}));
     co_await toStart;
-    Engine::RoutineHandle along = StartRoutine(NavigateToPoint({end.x, end.y}, segmentRef));
+    if (!lineRef)
+        co_return;
+    Engine::RoutineHandle along = StartRoutine(NavigateToPoint(pathPoint(to), segmentRef));
     co_await along;
     station = stationRef.Get();
     if (!station)

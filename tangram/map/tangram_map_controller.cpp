@@ -1,5 +1,7 @@
 #include "tangram/map/tangram_map_controller.h"
 
+#include "tangram/celebration.h"
+
 #include "app/scene_loader.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -22,6 +24,8 @@ ORVALE_REGISTER_TYPE(TangramMapController, "TangramMapController") {
         .Field("scroll", &TangramMapController::scroll)
         .Field("sceneLoader", &TangramMapController::sceneLoader)
         .Operation("CompletedLevel", &TangramMapController::CompletedLevel)
+        .Field("rewardPopup", &TangramMapController::rewardPopup)
+        .Field("rewardCelebration", &TangramMapController::rewardCelebration)
         .Operation("centerScrollRectToItem", &TangramMapController::centerScrollRectToItem);
 }
 
@@ -45,6 +49,7 @@ void TangramMapController::RefreshButtons(bool lastLevelRule) {
 }
 
 void TangramMapController::BeforeFirstFrame() {
+    m_started = true;
     Engine::SettingsStore& store = Engine::SettingsStore::Current();
     lastUnlockedIndex = store.GetInt(kLastUnlockedIndexKey, 0);
     RefreshButtons(false);
@@ -55,6 +60,21 @@ void TangramMapController::BeforeFirstFrame() {
     if (MapNavigator* marker = robot.Get())
         marker->TeleportToLevel(lastUnlockedIndex);
     centerScrollRectToItem(lastUnlockedIndex);
+    rewardShown = store.GetInt(kRewardShownKey, 0) == 1;
+    ShowRewardOnce();
+}
+
+void TangramMapController::ShowRewardOnce() {
+    if (!allLevelsCompleted || rewardShown)
+        return;
+    Engine::SceneObject* popup = rewardPopup.Get();
+    if (!popup)
+        return;
+    rewardShown = true;
+    Engine::SettingsStore::Current().SetInt(kRewardShownKey, 1);
+    popup->SetActive(true);
+    if (Celebration* stars = rewardCelebration.Get())
+        stars->Burst(popup->transform.position());
 }
 
 void TangramMapController::OnEnabled() {
@@ -68,6 +88,10 @@ void TangramMapController::OnEnabled() {
         }
     }
     centerScrollRectToItem(lastUnlockedIndex);
+    // On the scene's opening this runs before the start step has read the stored progress; the
+    // start step shows the reward then.
+    if (m_started)
+        ShowRewardOnce();
 }
 
 void TangramMapController::EveryFrame() {

@@ -15,6 +15,7 @@ class ScrollView;
 namespace Orvale::Utilities::SceneManagement {
 class SceneLoader;
 }
+class Celebration;
 class MapNavigator;
 class TangramMapLevelButtonController;
 class TangramPlayController;
@@ -26,6 +27,8 @@ public:
     static constexpr const char* kLastUnlockedIndexKey = "TangramMapController.lastUnlockedIndex";
     /// Settings key of the flag set once the last level has been finished.
     static constexpr const char* kAllLevelsCompletedKey = "TangramMapController.allLevelsCompleted";
+    /// Settings key of the flag set once the reward for finishing every level has been shown.
+    static constexpr const char* kRewardShownKey = "TangramMapController.rewardShown";
 
     /// The play screen.
     Engine::Ref<TangramPlayController> tangramPlayController;
@@ -45,6 +48,13 @@ public:
     bool allLevelsCompleted = false;
     /// True when a level was unlocked since the map was last shown, so the robot must walk.
     bool needsAnimation = false;
+    /// The reward shown once, the first time the map appears after the last level was finished
+    /// (its OK button hides it in scene data); none shows nothing.
+    Engine::Ref<Engine::SceneObject> rewardPopup;
+    /// Stars that burst over the reward as it appears; none shows none.
+    Engine::Ref<::Celebration> rewardCelebration;
+    /// True once the reward has been shown; mirrors the stored flag.
+    bool rewardShown = false;
 
     /// Records a finished level: the current one unlocks the next (stored), the last one sets the
     /// stored all-completed flag; any other level changes nothing.
@@ -64,6 +74,9 @@ protected:
 private:
     /// Sets every button's flags from lastUnlockedIndex, with the last-level rule if asked.
     void RefreshButtons(bool lastLevelRule);
+    void ShowRewardOnce();
+
+    bool m_started = false;
     /// The button's index in levelButtons, or −1 (logged).
     int32_t IndexOf(const TangramMapLevelButtonController* button) const;
 };

@@ -1,5 +1,7 @@
 #include "tangram/map/tangram_map_level_button_controller.h"
 
+#include "tangram/wiggle.h"
+
 #include "engine/core/log.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
@@ -74,4 +76,11 @@ void TangramMapLevelButtonController::OnSendButton() {
         map->OnSendButton(this);
     else
         Engine::Log::Error("[TangramMapLevelButtonController] No map to send the level", &sceneObject());
+}
+
+void TangramMapLevelButtonController::OnPointerClick(Engine::PointerEvent& /*event*/) {
+    if (!locked)
+        return;
+    if (Wiggle* wiggle = GetComponent<Wiggle>())
+        wiggle->Play();
 }

@@ -4,6 +4,7 @@
 // and hands its play and send clicks to the map.
 
 #include "engine/core/component.h"
+#include "engine/ui/pointer_event.h"
 
 namespace Engine {
 class UIButton;
@@ -11,7 +12,7 @@ class UIImage;
 } // namespace Engine
 class TangramMapController;
 
-class TangramMapLevelButtonController : public Engine::Component {
+class TangramMapLevelButtonController : public Engine::Component, public Engine::IPointerClickHandler {
 public:
     /// The map that owns the button.
     Engine::Ref<TangramMapController> tangramMapController;
@@ -47,6 +48,10 @@ public:
     void OnPlayButton();
     /// The send button's click: the map opens the send screen for this level.
     void OnSendButton();
+
+    /// A press on a locked card: the card wiggles with its soft sound (its Wiggle component); an
+    /// unlocked card leaves the press to its button.
+    void OnPointerClick(Engine::PointerEvent& event) override;
 
 protected:
     void OnCreation() override;

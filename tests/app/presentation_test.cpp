@@ -113,6 +113,36 @@ TEST_F(PresentationTest, FontChooserFollowsTheDeviceLanguage) {
     }
 }
 
+TEST_F(PresentationTest, TheAlternativeFontScalesTheLabelsSizesToMatchTheLatinFace) {
+    struct Case {
+        SystemLanguage device;
+        float scale;
+        int size, min, max;
+    } cases[] = {
+        {SystemLanguage::Arabic, 1.12f, 45, 16, 54}, // 40, 14 and 48 scaled, rounded
+        {SystemLanguage::Arabic, 1.0f, 40, 14, 48},
+        {SystemLanguage::English, 1.12f, 40, 14, 48}, // the Latin face keeps its sizes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        platform.language.SetSystemLanguage(c.device);
+        auto* object = SceneObject::Create("label");
+        object->SetActive(false);
+        auto* label = object->AddComponent<TextLabel>();
+        label->SetFontSize(40);
+        label->SetBestFitMinSize(14);
+        label->SetBestFitMaxSize(48);
+        auto* chooser = object->AddComponent<FontChooser>();
+        chooser->alternativeFontLanguages = {SystemLanguage::Arabic};
+        chooser->alternativeFont = "NotoSansArabic-Bold";
+        chooser->alternativeFontScale = c.scale;
+        object->SetActive(true);
+        EXPECT_EQ(label->fontSize(), c.size);
+        EXPECT_EQ(label->bestFitMinSize(), c.min);
+        EXPECT_EQ(label->bestFitMaxSize(), c.max);
+    }
+}
+
 class SpriteAnimationTest : public PresentationTest {
 protected:
     std::vector<std::shared_ptr<Sprite>> frames{Frame(8), Frame(16), Frame(32)};

@@ -6,6 +6,7 @@
 #include "audio/headset_and_volume_manager.h"
 #include "audio/sound_toggle_controller.h"
 #include "audio/warning_popup_controller.h"
+#include "engine/audio/audio_player.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/data/scene_data.h"
@@ -68,7 +69,8 @@ TEST_F(MainMenuSceneTest, TheMenuCarriesTheMuteToggleTheCommunicationControlAndT
     ASSERT_TRUE(sound->tweenAlpha);
     EXPECT_FALSE(sound->tweenAlpha->enabled()) << "the fade waits for the first switch";
     EXPECT_TRUE(Wired(sound->toggle->onValueChanged.persistent, sound, "OnValueChanged"));
-    EXPECT_TRUE(sound->toggle->isOn()) << "a fresh start: the main theme has no volume yet";
+    // The menu's theme starts before the toggle is made, so the toggle shows the sound as on.
+    EXPECT_FALSE(sound->toggle->isOn()) << "the main theme plays, so the toggle shows sound on";
 
     ComunicationToggleController* link = Only<ComunicationToggleController>(*runtime);
     ASSERT_NE(link, nullptr);
@@ -105,6 +107,13 @@ TEST_F(MainMenuSceneTest, TheMuteToggleSwitchesTheThreeChannels) {
     Step();
     SoundToggleController* sound = Only<SoundToggleController>(*runtime);
     ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ(sound->tweenAlpha->GetComponent<UIImage>()->color().a, 1.0f) << "the waves show sound on";
+    sound->toggle->SetIsOn(true);
+    EXPECT_FLOAT_EQ(Manager().GetVolume(Priority::mainTheme), 0.0f);
+    EXPECT_FLOAT_EQ(Manager().GetVolume(Priority::note), 0.0f);
+    EXPECT_FLOAT_EQ(Manager().GetVolume(Priority::soundFX), 0.0f);
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(sound->tweenAlpha->GetComponent<UIImage>()->color().a, 0.0f) << "the waves are hidden";
     sound->toggle->SetIsOn(false);
     EXPECT_FLOAT_EQ(Manager().GetVolume(Priority::mainTheme), 1.0f);
     EXPECT_FLOAT_EQ(Manager().GetVolume(Priority::note), 1.0f);
@@ -112,6 +121,31 @@ TEST_F(MainMenuSceneTest, TheMuteToggleSwitchesTheThreeChannels) {
     EXPECT_EQ(Manager().volumes.count(Priority::signal), 0u);
     Seconds(0.5);
     EXPECT_FLOAT_EQ(sound->tweenAlpha->GetComponent<UIImage>()->color().a, 1.0f) << "the waves are shown";
+}
+
+TEST_F(MainMenuSceneTest, TheMainThemePlaysSoftlyAndLoopedOnItsChannelAndTheToggleSilencesIt) {
+    OpenMainMenu();
+    Step();
+    std::vector<AudioPlayer*> theme;
+    for (auto& v : Manager().voices)
+        if (v && v->isPlaying() && v->loop())
+            theme.push_back(v.Get());
+    ASSERT_EQ(theme.size(), 1u);
+    EXPECT_EQ(theme[0]->priority(), static_cast<int>(Priority::mainTheme));
+    EXPECT_NEAR(theme[0]->volume(), 0.3f, 1e-6) << "softly: under the sounds";
+    SoundToggleController* sound = Only<SoundToggleController>(*runtime);
+    ASSERT_NE(sound, nullptr);
+    sound->toggle->SetIsOn(true);
+    EXPECT_EQ(theme[0]->volume(), 0.0f);
+    sound->toggle->SetIsOn(false);
+    EXPECT_NEAR(theme[0]->volume(), 0.3f, 1e-6);
+    // Opening the menu again keeps the one theme going rather than starting another.
+    OpenMainMenu();
+    Step();
+    int playing = 0;
+    for (auto& v : Manager().voices)
+        playing += v && v->isPlaying() && v->loop() ? 1 : 0;
+    EXPECT_EQ(playing, 1);
 }
 
 TEST_F(MainMenuSceneTest, AHeadsetPluggedAtStartIsWarnedAboutAndTheOkButtonCloses) {

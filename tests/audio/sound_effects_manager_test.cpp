@@ -76,6 +76,36 @@ TEST_F(SoundEffectsManagerTest, TheVoiceIsConfiguredForTheChannel) {
     EXPECT_EQ(&voice->sceneObject(), &m.sceneObject());
 }
 
+TEST_F(SoundEffectsManagerTest, ALoopedThemePlaysAtItsGainOnItsChannelOnceWhateverAsksForIt) {
+    SoundEffectsManager& m = Manager();
+    auto theme = Dc(0.1f, 1.0, "theme");
+    AudioPlayer* voice = m.PlayLooped(theme, Priority::mainTheme, 0.3f);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_TRUE(voice->loop());
+    EXPECT_TRUE(voice->isPlaying());
+    EXPECT_EQ(voice->priority(), static_cast<int>(Priority::mainTheme));
+    EXPECT_FLOAT_EQ(voice->volume(), 0.3f);
+    EXPECT_FLOAT_EQ(m.GetVolume(Priority::mainTheme), 1.0f) << "the channel itself is at full volume";
+    // Asking again (another screen) keeps the voice and only sets the gain.
+    EXPECT_EQ(m.PlayLooped(theme, Priority::mainTheme, 0.1f), voice);
+    EXPECT_EQ(m.voices.size(), 1u);
+    EXPECT_FLOAT_EQ(voice->volume(), 0.1f);
+    // The channel's volume scales the gain; one-shots on the channel play at the volume itself.
+    m.SetVolume(0.5f, Priority::mainTheme);
+    EXPECT_FLOAT_EQ(voice->volume(), 0.05f);
+    m.Play(Dc(0.1f, 0.2), Priority::mainTheme, 0);
+    ASSERT_EQ(m.voices.size(), 2u) << "a one-shot never takes the playing theme";
+    EXPECT_FLOAT_EQ(m.voices[1]->volume(), 0.5f);
+    m.SetVolume(0, Priority::mainTheme);
+    EXPECT_FLOAT_EQ(voice->volume(), 0.0f);
+    m.SetVolume(1, Priority::mainTheme);
+    EXPECT_FLOAT_EQ(voice->volume(), 0.1f);
+    // Seconds later it still plays (looped), and the cleaning leaves it.
+    Seconds(6);
+    EXPECT_TRUE(voice->isPlaying());
+    EXPECT_EQ(m.voices.size(), 1u);
+}
+
 TEST_F(SoundEffectsManagerTest, PoolGrowsToTheSoundsAtOnceAndTheCleaningEmptiesIt) {
     SoundEffectsManager& m = Manager();
     for (int i = 0; i < 5; ++i)

@@ -36,8 +36,8 @@ def build():
         'release 400 370',
         'wait 1',
         'screenshot map-start.png',
-        'press 200 410',
-        'release 200 410',
+        'press 640 410',
+        'release 640 410',
         'wait 1',
         'screenshot tutorial-hand.png',
     ]

@@ -50,8 +50,8 @@ def build():
     parts = {c['name']: c for c in root['children']}
     niches = [(n, field(n, 'TanNiche')['pieceId']) for n in parts['Niches']['children']]
     lines = ['# Plays level 1 and sends it (written by make_tangram_script.py).', 'wait 0.5',
-             '# the level map, scrolled to its start: level 1 is the first card', 'press 200 410',
-             'release 200 410', 'wait 0.5']
+             '# the level map, scrolled to its start: level 1 is the card in the middle', 'press 640 410',
+             'release 640 410', 'wait 0.5']
     free = list(niches)
     for i, tan in enumerate(parts['Tans']['children']):
         t = field(tan, 'Tan')

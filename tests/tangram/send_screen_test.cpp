@@ -151,6 +151,34 @@ TEST_F(SendScreenTest, ReleaseFasterThanTheThresholdSendsAndSlowerFallsBack) {
     }
 }
 
+TEST_F(SendScreenTest, TheSameFlickSendsAt60120And144HzAndASlowOneFallsBackAtEach) {
+    // A finger moving 3000 px/s moves 50 px in a 60 Hz frame, 25 at 120 Hz, about 20.8 at 144 Hz;
+    // one moving 1800 px/s moves 30, 15 and 12.5: the release speed per 60 Hz frame is what counts.
+    struct Case {
+        const char* what;
+        double hz;
+        float pixelsPerSecond;
+        bool sends;
+    } cases[] = {
+        {"a flick at 60 Hz", 60, 3000, true},        {"the same flick at 120 Hz", 120, 3000, true},
+        {"the same flick at 144 Hz", 144, 3000, true}, {"a slow push at 60 Hz", 60, 1800, false},
+        {"a slow push at 120 Hz", 120, 1800, false},   {"a slow push at 144 Hz", 144, 1800, false},
+    };
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent = 0;
+        Step(1, 1.0 / c.hz); // the frame of the release lasts 1/hz
+        disc->Reset();
+        auto ev = Release({0, c.pixelsPerSecond / static_cast<float>(c.hz)});
+        disc->OnEndDrag(ev);
+        Step(static_cast<int>(c.hz * 1.5), 1.0 / c.hz);
+        EXPECT_EQ(sent, c.sends ? 1 : 0);
+    }
+    EXPECT_FLOAT_EQ(TangramSwipeSend::SpeedPer60HzFrame(25, 1.0f / 120), 50);
+    EXPECT_FLOAT_EQ(TangramSwipeSend::SpeedPer60HzFrame(25, 0), 25) << "no frame time reads as 60 Hz";
+}
+
 TEST_F(SendScreenTest, AFlickAtSpeed100RisesFor22FramesAndSignalsInTheFrameAfter) {
     Show();
     disc->transform().localPosition = {12, -195, 3};

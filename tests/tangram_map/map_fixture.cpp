@@ -1,6 +1,6 @@
 #include "tests/tangram_map/map_fixture.h"
 
-#include "drawing/line_wrapper.h"
+#include "drawing/line/line_wrapper.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/ui_polyline.h"
 #include "tangram/float_extensions.h"

@@ -2,7 +2,7 @@
 // binary count while a window is open; the frames inside the window run tweens of every kind that
 // has no text (and the spring), in repeating styles so none of them ends.
 
-#include "drawing/line_wrapper.h"
+#include "drawing/line/line_wrapper.h"
 #include "engine/audio/audio_player.h"
 #include "engine/core/transform.h"
 #include "engine/ui/graphic.h"

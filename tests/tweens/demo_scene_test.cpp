@@ -3,7 +3,7 @@
 
 #include "tests/tweens/tween_test_support.h"
 
-#include "drawing/line_wrapper.h"
+#include "drawing/line/line_wrapper.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/data/scene_data.h"

@@ -3,7 +3,7 @@
 
 #include "tests/tweens/tween_test_support.h"
 
-#include "drawing/line_wrapper.h"
+#include "drawing/line/line_wrapper.h"
 #include "engine/core/transform.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/group_fader.h"

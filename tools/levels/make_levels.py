@@ -47,6 +47,9 @@ PAD = 0.08            # figure units around a picture, so its outline is not cut
 # Where the loose pieces stand (canvas units from the middle), by the piece's place in the figure's list:
 # large, large, medium, small, small, square, parallelogram.
 SCATTER = [(-470, 165), (470, 175), (-470, -185), (-300, 0), (300, -110), (300, 40), (470, -200)]
+# A tap on the selected piece turns it clockwise to the next mark this many degrees apart; every
+# niche stands on a mark, so taps alone bring any piece to its niche's exact turn.
+TAP_TURN = 45
 # How far each loose piece is turned from its niche (degrees); shifted per level so no two levels
 # start alike, and never near a turn that already fits (each is 20 or more away from every
 # multiple of the symmetry).
@@ -65,7 +68,8 @@ def dumps(v, ind=0):
 
 
 def check_turns():
-    # A loose piece must not start on a turn that already fits its niche (the tolerance is 10).
+    # A loose piece must not start on a turn that already fits its niche (the tolerance is 20,
+    # strictly less counts).
     for turn in TURNS:
         for step in (90, 180, 360):
             off = turn % step
@@ -181,6 +185,7 @@ def level(index, fig, kinds):
         side = 2 * radius(pts) * unit
         at = place(p['position'])
         angle = p['rotation']
+        assert angle % TAP_TURN == 0, (fig['name'], i, angle)  # taps reach every niche's turn
         piece_id = IDS[kind]
         niche_name = 'Niche%d' % (i + 1)
         niches.append({
@@ -206,11 +211,18 @@ def level(index, fig, kinds):
             'transform': {'rotation': [0, 0, start]},
             'components': [
                 rect(pos=(sx, sy), size=(side, side)),
-                {'type': 'Engine.UIImage', 'fields': {'sprite': piece_sprite(kind, i), 'raycastTarget': True}},
+                # The gesture layer picks pieces by their colliders; the image takes no UI raycasts,
+                # so a button under a piece still gets its press.
+                {'type': 'Engine.UIImage', 'fields': {'sprite': piece_sprite(kind, i), 'raycastTarget': False}},
                 {'type': 'Engine.ColliderPolygon', 'fields': {'points': collider}},
                 {'type': 'Engine.Selectable', 'fields': {
+                    'tapTurnDegrees': TAP_TURN, 'turnSymmetry': SYMMETRY[kind],
                     'onSelected': [{'target': '%s#TangramLevelController' % name, 'operation': 'OnTanSelected'}],
-                    'onDeselected': [{'target': '%s#TangramLevelController' % name, 'operation': 'OnTanDeselected'}]}},
+                    'onDeselected': [{'target': '%s#TangramLevelController' % name, 'operation': 'OnTanDeselected'}],
+                    'onDropped': [{'target': '%s#TangramLevelController' % name, 'operation': 'OnTanDropped'}],
+                    'onLockedPress': [{'target': '%s#TangramLevelController' % name,
+                                       'operation': 'OnTanLockedPress'}]}},
+                {'type': 'Wiggle', 'fields': {'amplitude': 10, 'duration': 0.45, 'swings': 3}},
                 {'type': 'Tan', 'fields': {'pieceId': piece_id, 'rotationalSymmetry': SYMMETRY[kind]}},
                 {'type': 'Tweens.TweenPosition', 'enabled': False,
                  'fields': {'duration': 0.25, 'method': 2, 'ignoreTimeScale': False}},

@@ -23,7 +23,27 @@ LEVELS = 10
 INK = '#3D405B'
 ACCENT = '#E07A5F'
 GREEN = '#81B29A'
+SENT_GREEN = '#2F8F63'
 FONT = 'DejaVuSans-Bold'
+ARABIC_SCALE = 1.12
+THEME = 'sounds/main_theme.ogg'
+SEND_THEME_VOLUME = 0.1
+STAR_COLOURS = ['#FFD23F', '#EF476F', '#3A86FF', '#06D6A0', '#9B5DE5', '#FF8C42']
+# Snap tolerances for a child's fingers at the 1280 x 800 reference (world units are screen pixels):
+# a drop within 32 px per axis and 20 degrees of a niche of its kind snaps. The smallest piece's
+# short side is 75 px or more and niches of one kind lie farther apart than that, so a forgiving
+# drop never lands a piece in a place that looks wrong.
+POSITION_TOLERANCE = 32
+# Canvas scaling by the screen's shape (width : height, smallest first; a screen takes the last entry
+# its ratio reaches): (ratio, reference resolution, match width 0 … height 1). Landscape screens keep
+# the 1280 x 800 layout whole: 4:3 matches the width, wider screens the height. Portrait screens
+# match a width of 1220 units, which the loose pieces span (they reach 604 units either side of the
+# middle), so the level keeps its layout, smaller: a 9:16 screen of 720 x 1280 pixels shows the
+# smallest triangle's short side at 41 px or more.
+PORTRAIT = [([9, 16], [1220, 800], 0), ([3, 4], [1220, 800], 0)]
+LANDSCAPE = [([4, 3], [1280, 800], 0), ([16, 10], [1280, 800], 0.5), ([16, 9], [1280, 800], 1),
+             ([2, 1], [1280, 800], 1)]
+ROTATION_TOLERANCE = 20
 
 
 def dumps(v, ind=0):
@@ -61,8 +81,11 @@ def label(key, size, color=INK, align=4, localize=True):
                                                      'raycastTarget': False, 'verticalOverflow': 1, 'font': FONT,
                                                      'bestFit': True, 'bestFitMinSize': 14,
                                                      'bestFitMaxSize': size}},
+             # The Arabic face in the same weight as the Latin one, a little larger: at one size
+             # its letters look smaller than the Latin face's.
              {'type': 'FontChooser', 'fields': {'alternativeFontLanguages': ['Arabic'],
-                                                'alternativeFont': 'NotoSansArabic-Regular'}}]
+                                                'alternativeFont': 'NotoSansArabic-Bold',
+                                                'alternativeFontScale': ARABIC_SCALE}}]
     if localize:
         comps.append({'type': 'UILocalize', 'fields': {'key': key}})
     return comps
@@ -118,8 +141,14 @@ CARD_Y = 80
 
 
 def station_at(i):
-    """A level's station in the content's frame (origin at its left edge, half way up)."""
-    return (200 + i * SPACING, -170 + (30 if i % 2 else -30))
+    """A level's station in the content's frame (origin at its middle).
+
+    The map centres level i by scrolling to i / LEVELS, so the content is as wide as the view plus
+    one step per level: half a view less half a step before the first card and half a view plus
+    half a step after the last. Card i then stands i steps right of the view's middle at scroll
+    position 0, which puts every card in the middle of the view at its own position, at any width.
+    """
+    return ((i - LEVELS / 2) * SPACING, -170 + (30 if i % 2 else -30))
 
 
 def path_start(i):
@@ -131,7 +160,7 @@ def path_start(i):
 
 
 def content_rect(pos, size):
-    return rect(pos=pos, size=size, amin=(0, 0.5))
+    return rect(pos=pos, size=size)
 
 
 def number_badge(name, n, fill, ink):
@@ -146,6 +175,8 @@ def level_button(i):
     return obj('Level%02d' % (i + 1), [
         content_rect((x, CARD_Y), (230, 260)), image('sprites/ui/card.svg', raycast=True, sliced=True),
         button([call(me, 'OnPlayButton')], pressed='#E8E8E8'),
+        {'type': 'Wiggle', 'fields': {'amplitude': 6, 'duration': 0.45, 'swings': 3,
+                                      'sound': 'Sounds/Locked#AudioClipPlayer'}},
         {'type': 'TangramMapLevelButtonController', 'fields': {
             'tangramMapController': MAP + '#TangramMapController',
             'selectedObjects': path + '/Selected', 'unselectedObjects': path + '/Unselected',
@@ -177,7 +208,6 @@ def path_piece(i):
 
 
 def level_map():
-    width = station_at(LEVELS - 1)[0] + 200
     route = [list(path_start(0))] + [list(station_at(i)) for i in range(LEVELS)]
     stations = [obj('Station%02d' % (i + 1), [content_rect(station_at(i), (64, 64)),
                                                image('sprites/map/station.svg')]) for i in range(LEVELS)]
@@ -193,7 +223,7 @@ def level_map():
             'tweenPosition': CONTENT + '/Robot#Tweens.TweenPosition',
             'tweenRotation': CONTENT + '/Robot#Tweens.TweenRotation',
             'degreesPerSecond': 360, 'unitsPerSecond': 300}}])
-    content = obj('Content', [rect(size=(width, 640), amin=(0, 0.5), pivot=(0, 0.5))], [
+    content = obj('Content', [rect(size=(LEVELS * SPACING, 640), amin=(0, 0.5), amax=(1, 0.5), pivot=(0, 0.5))], [
         obj('Route', [content_rect((0, 0), (0, 0)),
                       {'type': 'Engine.UIPolyline', 'fields': {'color': '#FFFFFF99', 'lineThickness': 14,
                                                                'lineCap': 1, 'raycastTarget': False,
@@ -209,7 +239,9 @@ def level_map():
                          for i in range(LEVELS)],
         'robot': CONTENT + '/Robot#MapNavigator',
         'scroll': MAP + '/Levels#Engine.ScrollView',
-        'sceneLoader': 'Canvas/HomeLoader#Orvale.Utilities.SceneManagement.SceneLoader'}}], [
+        'sceneLoader': 'Canvas/HomeLoader#Orvale.Utilities.SceneManagement.SceneLoader',
+        'rewardPopup': MAP + '/RewardPopup', 'rewardCelebration': MAP + '/RewardStars#Celebration'}},
+        theme()], [
         obj('Title', [rect(pos=(0, -40), size=(-260, 100), amin=(0, 1), amax=(1, 1), pivot=(0.5, 1))] +
             label('TANGRAM_MAP_TITLE', 60)),
         back_button('Canvas/HomeLoader#Orvale.Utilities.SceneManagement.SceneLoader', 'Load'),
@@ -217,7 +249,28 @@ def level_map():
                        {'type': 'Engine.ScrollView', 'fields': {
                            'content': CONTENT + '#Engine.UIRect', 'viewport': MAP + '/Levels/Viewport#Engine.UIRect',
                            'horizontal': True, 'vertical': False}}], [
-            obj('Viewport', [stretch()], [content])])])
+            obj('Viewport', [stretch()], [content])]),
+        popup('RewardPopup', [
+            obj('Trophy', [rect(pos=(0, 105), size=(150, 150)), image('sprites/tangram/star.svg', '#FFD23F')]),
+            obj('Title', [rect(pos=(0, 0), size=(560, 70))] + label('TANGRAM_REWARD_TITLE', 50, ACCENT)),
+            obj('Message', [rect(pos=(0, -62), size=(560, 64))] + label('TANGRAM_REWARD_MESSAGE', 34)),
+            text_button('OkButton', 'OK', (0, -145), GREEN, [call(MAP + '/RewardPopup', 'SetActive', False)])]),
+        celebration('RewardStars')])
+
+
+def theme(volume=0.3):
+    """The main theme, soft and looped, while the screen is shown. It is one voice for the whole app:
+    a screen only sets how loud it plays there."""
+    return {'type': 'MainThemePlayer', 'fields': {'audioClip': THEME, 'volume': volume}}
+
+
+def celebration(name, sound=None):
+    """A burst of stars drawn above the screen's other parts."""
+    fields = {'sprite': 'sprites/tangram/star.svg', 'count': 28, 'duration': 1.6, 'speed': 560,
+              'gravity': 650, 'size': 46, 'colours': STAR_COLOURS}
+    if sound:
+        fields['sound'] = sound
+    return obj(name, [stretch(), {'type': 'Celebration', 'fields': fields}])
 
 
 def play():
@@ -227,14 +280,18 @@ def play():
         'tangramSendController': 'Canvas/Send#TangramSendController',
         'sendSoundPopup': 'Canvas/SendPopup',
         'levels': ['Levels/Level%02d' % (i + 1) for i in range(LEVELS)],
-        'PositionTolerance': 10, 'RotationTolerance': 10,
+        'PositionTolerance': POSITION_TOLERANCE, 'RotationTolerance': ROTATION_TOLERANCE,
         'DragAndRotateIconTemplate': 'Tangram/DragAndRotateIcon',
         'BubbleAnim': 'Canvas/Play/Bubble#SpriteAnimation',
         'AlertAudioClipPLayer': 'Sounds/Alert#AudioClipPlayer',
         'SnapAudioClipPLayer': 'Sounds/Snap#AudioClipPlayer',
         'TangramAudioClipPLayer': 'Sounds/LevelComplete#AudioClipPlayer',
-        'HFMask': 'Sounds/LevelCompleteMask#AudioClipPlayer'}}], [
+        'HFMask': 'Sounds/LevelCompleteMask#AudioClipPlayer',
+        'WrongDropAudioClipPLayer': 'Sounds/WrongDrop#AudioClipPlayer',
+        'LockedAudioClipPLayer': 'Sounds/Locked#AudioClipPlayer',
+        'Celebration': 'Canvas/Play/Celebration#Celebration'}}, theme()], [
         back_button('Canvas/Play#TangramPlayController', 'OnBackButton'),
+        celebration('Celebration'),
         obj('Bubble', [rect(size=(200, 200)), image('sprites/tangram/bubble/bubble_empty.svg'),
                        {'type': 'SpriteAnimation', 'enabled': False,
                         'fields': {'animationSprites': frames, 'frameDuration': 0.07}}])], active=False)
@@ -260,7 +317,10 @@ def send():
         'previewImage': 'Canvas/Send/DiscArea/Disc/Preview#Engine.UIImage',
         'arrowsTweens': ['Canvas/Send/DiscArea/Arrows/Arrow%d#Tweens.TweenAlpha' % (i + 1) for i in range(3)],
         'tutorialPopup': 'Canvas/Send/TutorialPopup',
-        'swipeSend': 'Canvas/Send/DiscArea/Disc#TangramSwipeSend'}}], [
+        'swipeSend': 'Canvas/Send/DiscArea/Disc#TangramSwipeSend',
+        'sentLabel': 'Canvas/Send/Sent'}},
+        # The theme steps back on the send screen, so the signal reaches the receiving device clean.
+        theme(SEND_THEME_VOLUME)], [
         back_button('Canvas/Send#TangramSendController', 'OnBackButton'),
         obj('Hint', [rect(pos=(0, -40), size=(-260, 90), amin=(0, 1), amax=(1, 1), pivot=(0.5, 1))] +
             label('SEND_HINT', 52)),
@@ -269,6 +329,8 @@ def send():
             obj('Disc', [rect(pos=(0, -195), size=(300, 300)), image('sprites/tangram/disc.svg', raycast=True),
                          {'type': 'TangramSwipeSend', 'fields': {'sendTreshold': 40, 'startY': -195}}], [
                 obj('Preview', [rect(size=(175, 175)), image('sprites/tangram/shapes/level01.svg')])])]),
+        # Where the disc rested before it flew off, below the frozen arrows.
+        obj('Sent', [rect(pos=(0, -195), size=(700, 140))] + label('TANGRAM_SENT', 96, SENT_GREEN), active=False),
         popup('TutorialPopup', [
             obj('Title', [rect(pos=(0, 130), size=(560, 70))] + label('SEND_TUTORIAL_TITLE', 48, ACCENT)),
             obj('Message', [rect(pos=(0, 20), size=(560, 150))] + label('SEND_TUTORIAL_MESSAGE', 34)),
@@ -282,11 +344,14 @@ def scene():
         {'type': 'Engine.Canvas', 'fields': {'sortOrder': 0}},
         {'type': 'AdaptiveCanvasScaler', 'fields': {
             'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0, 'matchWidthOrHeight': 0.5,
-            'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0,
-                     'matchWidthOrHeight': m} for r, m in (([4, 3], 0), ([16, 10], 0.5), ([16, 9], 1), ([2, 1], 1))]}},
+            'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': ref, 'screenMatchMode': 0,
+                     'matchWidthOrHeight': m} for r, ref, m in PORTRAIT + LANDSCAPE]}},
         {'type': 'Engine.GraphicRaycaster'}],
         'children': [
-            obj('Background', [stretch(), image('sprites/ui/background.svg')]),
+            # The sky covers the screen at its own shape (16:10), cut at the sides on a tall screen
+            # rather than squeezed.
+            obj('Background', [rect(size=(1600, 1000)), image('sprites/ui/background.svg'),
+                               {'type': 'Engine.AspectFitter', 'fields': {'aspectMode': 4, 'aspectRatio': 1.6}}]),
             level_map(), play(), send_popup(), send(),
             obj('HomeLoader', [{'type': 'Orvale.Utilities.SceneManagement.SceneLoader',
                                 'fields': {'sceneName': 'MainMenu', 'loadOn': 0}}])]}
@@ -294,7 +359,7 @@ def scene():
         obj(name, [{'type': 'AudioClipPlayer', 'fields': {'audioClip': 'sounds/%s' % clip}}])
         for name, clip in (('Snap', 'snap.wav'), ('LevelComplete', 'level_complete.wav'),
                            ('LevelCompleteMask', 'level_complete_mask.wav'), ('Alert', 'alert.wav'),
-                           ('SendMask', 'send_mask.wav'))])
+                           ('SendMask', 'send_mask.wav'), ('WrongDrop', 'nudge.wav'), ('Locked', 'wobble.wav'))])
     return {'name': 'Tangram', 'objects': [
         {'name': 'EventSystem', 'components': [{'type': 'Engine.EventSystem'}]},
         canvas, sounds,

@@ -339,6 +339,44 @@ std::vector<float> DtmfSignal(std::string_view keys) {
     return out;
 }
 
+/// A piece let go over a niche of another kind: two soft, low "boops", the second lower ("not
+/// there"), quieter than the tap.
+std::vector<float> Nudge() {
+    Track track(0.34);
+    double phase = 0;
+    for (size_t i = 0; i < track.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / SampleRate;
+        const bool second = t >= 0.15;
+        const double local = second ? t - 0.15 : t;
+        const double base = second ? 300 : 380;
+        const double frequency = base + 60 * std::exp(-local / 0.02);
+        phase += 2 * Pi * frequency / SampleRate;
+        const double length = second ? 0.19 : 0.14;
+        const double tail = std::min(1.0, std::max(0.0, (length - local) / 0.03));
+        track.samples[i] = Rise(local, 0.004) * std::exp(-local / 0.05) * tail *
+                           (std::sin(phase) + 0.12 * std::sin(2 * phase));
+    }
+    NormalisePeak(track.samples, Decibels(-20));
+    return ToFloat(track.samples);
+}
+
+/// Something locked was pressed: a soft, wobbling low chime (G4 with a quick vibrato), short and
+/// quiet.
+std::vector<float> Wobble() {
+    Track track(0.40);
+    double phase = 0;
+    for (size_t i = 0; i < track.samples.size(); ++i) {
+        const double t = static_cast<double>(i) / SampleRate;
+        const double frequency = Midi(67) * (1 + 0.03 * std::sin(2 * Pi * 14 * t));
+        phase += 2 * Pi * frequency / SampleRate;
+        const double tail = std::min(1.0, (0.40 - t) / 0.05);
+        track.samples[i] = Rise(t, 0.005) * std::exp(-t / 0.12) * tail *
+                           (std::sin(phase) + 0.2 * std::sin(2 * phase));
+    }
+    NormalisePeak(track.samples, Decibels(-20));
+    return ToFloat(track.samples);
+}
+
 std::vector<Sound> InterfaceSounds() {
     return {
         {"tap.wav", Container::Wav16, Tap()},
@@ -348,6 +386,8 @@ std::vector<Sound> InterfaceSounds() {
         {"level_complete_mask.wav", Container::Wav16, LevelCompleteMask()},
         {"send_mask.wav", Container::Wav16, SendMask()},
         {"main_theme.ogg", Container::OggVorbis, MainTheme()},
+        {"nudge.wav", Container::Wav16, Nudge()},
+        {"wobble.wav", Container::Wav16, Wobble()},
     };
 }
 

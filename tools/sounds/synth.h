@@ -40,8 +40,8 @@ std::string LevelSignalKeys(int level);
 /// SignalPauseSeconds of silence between two tones, no silence before or after.
 std::vector<float> DtmfSignal(std::string_view keys);
 
-/// The interface sounds: tap, alert, snap, level complete and its companion, the send companion
-/// and the main theme.
+/// The interface sounds: tap, alert, snap, level complete and its companion, the send companion,
+/// the main theme, the wrong-drop nudge and the locked wobble.
 std::vector<Sound> InterfaceSounds();
 
 /// The level signals, "signals/level01.wav" … "signals/level12.wav".

@@ -96,3 +96,74 @@ TEST_F(WiredEventTest, SceneObjectTargetSetsActive) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture-like object and a pointer-event-like record, as events and messages carry them.
+struct Blob {
+    int width = 0;
+};
+struct Tap {
+    float x = 0, y = 0;
+};
+
+class SharedReceiver : public Component {
+public:
+    std::shared_ptr<Blob> blob;
+    Tap tap{-1, -1};
+    int calls = 0;
+
+    void TakeBlob(std::shared_ptr<Blob> b) {
+        ++calls;
+        blob = std::move(b);
+    }
+    void TakeTap(const Tap& t) {
+        ++calls;
+        tap = t;
+    }
+};
+
+} // namespace
+
+ORVALE_REGISTER_TYPE(SharedReceiver, "Tests.SharedReceiver") {
+    type.Operation("TakeBlob", &SharedReceiver::TakeBlob).Operation("TakeTap", &SharedReceiver::TakeTap);
+}
+
+namespace {
+
+TEST_F(WiredEventTest, SharedObjectsReachWiredListenersAndMessages) {
+    auto* o = SceneObject::Create("receiver");
+    auto* r = static_cast<SharedReceiver*>(o->AttachComponent(std::make_unique<SharedReceiver>()));
+    const TypeInfo* type = TypeRegistry::Get().Of<SharedReceiver>();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->FindOperation("TakeBlob")->arg, ArgKind::Shared);
+    EXPECT_EQ(type->FindOperation("TakeTap")->arg, ArgKind::Shared);
+
+    SCOPED_TRACE("a wired event hands the listener the very object it carries");
+    WiredEvent<std::shared_ptr<Blob>> rendered;
+    PersistentListener wired;
+    wired.target = Ref<Object>(r);
+    wired.operation = "TakeBlob";
+    rendered.persistent.push_back(wired);
+    auto picture = std::make_shared<Blob>(Blob{300});
+    rendered.Invoke(picture);
+    EXPECT_EQ(r->blob, picture);
+
+    SCOPED_TRACE("a record goes by copy, through a message");
+    EXPECT_EQ(o->SendMessage("TakeTap", ToValue(Tap{12.5f, 40})), 1);
+    EXPECT_FLOAT_EQ(r->tap.x, 12.5f);
+    EXPECT_FLOAT_EQ(r->tap.y, 40);
+
+    SCOPED_TRACE("another type, a plain value or a null object reaches the operation as nothing");
+    o->SendMessage("TakeBlob", ToValue(Tap{1, 2}));
+    EXPECT_EQ(r->blob, nullptr);
+    r->blob = picture;
+    o->SendMessage("TakeBlob", Value{int32_t{3}});
+    EXPECT_EQ(r->blob, nullptr);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(ToValue(std::shared_ptr<Blob>())));
+    o->SendMessage("TakeTap", ToValue(picture));
+    EXPECT_FLOAT_EQ(r->tap.x, 0) << "a record of the wrong type arrives as its default";
+    EXPECT_EQ(r->calls, 5);
+}
+
+} // namespace

@@ -22,7 +22,8 @@ ORVALE_REGISTER_TYPE(Route, "Tests.Data.Route") {
 ORVALE_REGISTER_TYPE(Target, "Tests.Data.Target") {
     type.Operation("Hit", &Target::Hit)
         .Operation("SetValue", &Target::SetValue)
-        .Operation("Say", &Target::Say);
+        .Operation("Say", &Target::Say)
+        .Operation("Keep", &Target::Keep);
 }
 
 ORVALE_REGISTER_TYPE(SpecialTarget, "Tests.Data.SpecialTarget") {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +53,9 @@ public:
     void Hit() { ++hits; }
     void SetValue(int v) { lastValue = v; }
     void Say(std::string word) { lastWord = std::move(word); }
+    void Keep(std::shared_ptr<std::vector<uint8_t>> bytes) { kept = std::move(bytes); }
+
+    std::shared_ptr<std::vector<uint8_t>> kept;
 
 protected:
     void OnCreation() override { DataJournal().push_back(name() + ".create"); }

@@ -324,6 +324,10 @@ TEST_F(SceneDataTest, BrokenFilesAreRefusedWithTheJsonPathOfTheFault) {
          KitchenAndRobot(
              R"("clicked": [{"target": "Robot#Tests.Data.Target", "operation": "SetValue", "argument": "five"}])"),
          "fields.clicked[0].argument: expected a whole-number argument"},
+        {"a listener constant for an operation that takes a shared object",
+         KitchenAndRobot(
+             R"("clicked": [{"target": "Robot#Tests.Data.Target", "operation": "Keep", "argument": "abc"}])"),
+         "fields.clicked[0].argument: the operation takes a value that only code or an event can pass"},
         {"a listener with an unknown key",
          KitchenAndRobot(
              R"("clicked": [{"target": "Robot#Tests.Data.Target", "operation": "Hit", "when": 1}])"),

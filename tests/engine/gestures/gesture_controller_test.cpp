@@ -3,6 +3,9 @@
 #include "engine/gestures/gesture_controller.h"
 #include "engine/gestures/selectable.h"
 #include "engine/input/collider_box.h"
+#include "engine/input/collider_polygon.h"
+#include "engine/input/ui_press_claim.h"
+#include "engine/platform/platform.h"
 #include "engine/input/input.h"
 #include "engine/input/screen_to_world.h"
 
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <unistd.h>
 
@@ -352,3 +356,177 @@ TEST_F(GestureTest, SceneDataWiresTheSelectionEvents) {
 }
 
 } // namespace
+
+// --- one-finger turns, the drag clamp, the UI's claim and the drop and lock events ------------
+
+class TapTurnTest : public GestureTest {
+public:
+    TapTurnTest() { platform.display.SetResolution({1280, 800}); }
+
+    // A piece that turns 45 degrees a tap, with the given symmetry, turned to `angle`.
+    Selectable* TurningPiece(float angle, int symmetry, Vec2 at = {300, 300}) {
+        Selectable* s = Piece("turning", at);
+        s->tapTurnDegrees = 45;
+        s->turnSymmetry = symmetry;
+        s->transform().SetRotation(Quaternion::AngleAxis(angle, Vec3::Forward()));
+        return s;
+    }
+    void Tap(Vec2 p) {
+        Press(p);
+        Release(p);
+    }
+    // Lets a running turn finish (0.15 s).
+    void Settle() { Step(12); }
+    static float Wrapped(float a) { return a - 360.0f * std::floor(a / 360.0f); }
+
+    TestPlatform platform;
+};
+
+TEST_F(TapTurnTest, ATapOnTheSelectedPieceTurnsItClockwiseToItsNextMark) {
+    struct Case {
+        const char* what;
+        float start;
+        int symmetry;
+        float end;
+    } cases[] = {
+        {"from a mark, one 45-degree step clockwise", 90, 360, 45},
+        {"from 0 round to 315", 0, 360, 315},
+        {"a square from 45 back onto its edge", 45, 90, 0},
+        {"a parallelogram from 135 to 90", 135, 180, 90},
+        {"between marks, to the mark before it", 35, 360, 0},
+        {"just past a mark, on to the one after (a turn one can see)", 5, 360, 315},
+        {"a shape that looks the same at every mark is not turned (the turn is skipped)", 90, 45, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(Wrapped(GestureController::TapTurnTarget(c.start, 45, c.symmetry)), Wrapped(c.end), 1e-3);
+        Selectable* piece = TurningPiece(c.start, c.symmetry);
+        Tap({300, 300}); // selects it
+        EXPECT_NEAR(Wrapped(AngleZ(piece)), Wrapped(c.start), 1e-3) << "the selecting tap does not turn";
+        Tap({300, 300});
+        Settle();
+        EXPECT_NEAR(Wrapped(AngleZ(piece)), Wrapped(c.end), 1e-3);
+        EXPECT_EQ(Where(piece), (Vec2{300, 300})) << "a tap does not move the piece";
+        Destroy(&piece->sceneObject());
+        Step();
+    }
+}
+
+TEST_F(TapTurnTest, TheTurnIsAShortTweenAndEightTapsComeFullCircle) {
+    Selectable* piece = TurningPiece(0, 360);
+    Tap({300, 300});
+    Tap({300, 300});
+    GestureController& gestures = GestureController::For(*runtime);
+    EXPECT_TRUE(gestures.isTurning());
+    const float midway = Wrapped(AngleZ(piece));
+    EXPECT_GT(midway, 315.5f) << "it has not jumped to the end";
+    EXPECT_LT(midway, 359.9f) << "it has started turning";
+    Settle();
+    EXPECT_FALSE(gestures.isTurning());
+    EXPECT_NEAR(Wrapped(AngleZ(piece)), 315, 1e-3);
+    for (int i = 0; i < 7; ++i) {
+        Tap({300, 300}); // a tap during a turn would first finish it; these wait
+        Settle();
+    }
+    EXPECT_NEAR(std::fmod(Wrapped(AngleZ(piece)) + 0.5f, 360.0f) - 0.5f, 0, 1e-2);
+    // A quick second tap finishes the first turn at once and starts the next from its end.
+    Tap({300, 300});
+    Tap({300, 300});
+    Settle();
+    EXPECT_NEAR(Wrapped(AngleZ(piece)), 270, 1e-2);
+}
+
+TEST_F(TapTurnTest, DragsLongPressesAndLockedPiecesDoNotTurnAndDropsAndLockedPressesAreReported) {
+    Selectable* piece = TurningPiece(90, 360);
+    std::vector<std::string> reports;
+    piece->onDropped.AddListener([&](Selectable*) { reports.push_back("dropped"); });
+    piece->onLockedPress.AddListener([&](Selectable*) { reports.push_back("locked"); });
+    Tap({300, 300});
+    EXPECT_EQ(reports, std::vector<std::string>{}) << "a tap is no drop";
+
+    // A drag of the selected piece moves it and drops it, without a turn.
+    Press({300, 300});
+    Move({340, 300});
+    Release({340, 300});
+    Settle();
+    EXPECT_NEAR(AngleZ(piece), 90, 1e-3);
+    EXPECT_EQ(reports, std::vector<std::string>{"dropped"});
+
+    // A press held longer than a tap does not turn.
+    Press({340, 300});
+    Step(30);
+    Release({340, 300});
+    Settle();
+    EXPECT_NEAR(AngleZ(piece), 90, 1e-3);
+
+    // A piece that has snapped (its selectable locked) ignores taps and reports the press.
+    piece->SetEnabled(false);
+    Tap({340, 300});
+    Tap({340, 300});
+    Settle();
+    EXPECT_NEAR(AngleZ(piece), 90, 1e-3);
+    EXPECT_EQ(reports, (std::vector<std::string>{"dropped", "locked", "locked"}));
+}
+
+TEST_F(TapTurnTest, ADraggedPieceStaysInsideTheScreen) {
+    // A 100 x 60 outline around the piece's origin, turned a quarter: 60 wide, 100 tall.
+    Selectable* piece = Piece("piece", {300, 300});
+    piece->sceneObject().AddComponent<ColliderPolygon>()->points = {{-50, -30}, {50, -30}, {50, 30}, {-50, 30}};
+    piece->transform().SetRotation(Quaternion::AngleAxis(90, Vec3::Forward()));
+    struct Case {
+        const char* what;
+        Vec2 finger;
+        Vec2 at;
+    } cases[] = {
+        {"past the left edge", {-200, 300}, {30, 300}},
+        {"past the right edge", {1500, 300}, {1250, 300}},
+        {"past the top", {600, 1000}, {600, 750}},
+        {"past the bottom-left corner", {-10, -10}, {30, 50}},
+        {"inside, it follows the finger", {640, 400}, {640, 400}},
+    };
+    Press({300, 300});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Move(c.finger);
+        EXPECT_NEAR(Where(piece).x, c.at.x, 1e-2);
+        EXPECT_NEAR(Where(piece).y, c.at.y, 1e-2);
+    }
+    Release({640, 400});
+
+    // The safe area, not the whole screen, bounds it.
+    platform.display.SetSafeArea(Rect(100, 0, 1080, 800));
+    Press({640, 400});
+    Move({0, 400});
+    EXPECT_NEAR(Where(piece).x, 130, 1e-2);
+    Release({0, 400});
+}
+
+TEST_F(TapTurnTest, APressTheUIClaimsPicksNoPieceAndDeselectsNothing) {
+    // A back button at the top left claims presses there.
+    ScopedConnection claim = UIPressClaim::Set([](Vec2 p) { return p.x < 100 && p.y > 700; });
+    Selectable* other = Piece("other", {600, 300});
+    Selectable* piece = Piece("piece", {300, 300});
+    Press({600, 300});
+    Release({600, 300});
+    EXPECT_TRUE(other->isSelected());
+    // Dropped over the button, the piece lies there...
+    Press({300, 300});
+    Move({50, 750});
+    Release({50, 750});
+    EXPECT_EQ(Where(piece), (Vec2{50, 750}));
+    EXPECT_TRUE(piece->isSelected());
+    TakeEvents();
+    // ...and the next press there is the button's: the piece stays put and selected.
+    Press({50, 750});
+    Move({200, 600});
+    Release({200, 600});
+    EXPECT_EQ(Where(piece), (Vec2{50, 750}));
+    EXPECT_TRUE(piece->isSelected());
+    EXPECT_EQ(TakeEvents(), Events{});
+    // Outside the claim the piece is picked as before.
+    claim.Disconnect();
+    Press({50, 750});
+    Move({200, 600});
+    Release({200, 600});
+    EXPECT_EQ(Where(piece), (Vec2{200, 600}));
+}

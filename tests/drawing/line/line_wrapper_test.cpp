@@ -1,7 +1,7 @@
 // The line wrapper over a polyline element: the structure after appends, removals and clears,
 // flat indices, rebuild requests, and a line whose element is missing.
 
-#include "drawing/line_wrapper.h"
+#include "drawing/line/line_wrapper.h"
 
 #include "tests/engine/core/probe.h"
 

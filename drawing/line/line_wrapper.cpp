@@ -1,4 +1,4 @@
-#include "drawing/line_wrapper.h"
+#include "drawing/line/line_wrapper.h"
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"

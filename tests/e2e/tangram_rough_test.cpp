@@ -1,0 +1,91 @@
+// A child's rough playthrough of levels 1-3 on a fresh install, headless, in landscape
+// (1280 x 800) and in portrait (800 x 1280): every piece let go up to 20 px off its niche and
+// turned by taps alone. Each level is sent, its signal is heard in the recording over the music,
+// and the map ends with level 4 unlocked.
+
+#include "engine/audio/audio_clip.h"
+#include "engine/render/image_codec.h"
+#include "engine/render/texture.h"
+#include "engine/settings/settings_store.h"
+#include "tests/e2e/dtmf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
+
+struct Screen {
+    const char* name;
+    const char* size;
+    int width, height;
+};
+
+class RoughPlaythrough : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(RoughPlaythrough, LevelsOneToThreeAreSolvedWithRoughDropsAndTapsSentAndTheNextUnlocked) {
+    if (!std::filesystem::exists(kBinary))
+        GTEST_SKIP() << "orvale-play is not built";
+    const Screen run = GetParam();
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orvale-rough-" + std::string(run.name) + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string script =
+        std::string(ORVALE_SOURCE_DIR) + "/tests/e2e/tangram_rough_" + run.name + ".script";
+    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= '" + kBinary +
+                                "' --headless --scene Tangram --size " + run.size +
+                                " --data-dir data --script '" + script + "' --record-audio run.wav 2>log.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    {
+        auto store = Engine::SettingsStore::Open(dir / "data" / "settings.sqlite3");
+        EXPECT_EQ(store->GetInt("TangramMapController.lastUnlockedIndex", -1), 3) << "level 4 is unlocked";
+        EXPECT_EQ(store->GetInt("TangramTutorial", 0), 1);
+    }
+    const std::string prefix = std::string("rough-") + run.size + "-";
+    for (const char* shot : {"wiggle.png", "celebration.png", "sent.png", "map-after.png"}) {
+        auto bytes = Engine::ReadFileBytes((dir / (prefix + shot)).string());
+        ASSERT_TRUE(bytes) << shot;
+        auto picture = Engine::DecodePng(*bytes);
+        ASSERT_TRUE(picture) << shot;
+        EXPECT_EQ(picture->width(), run.width) << shot;
+        EXPECT_EQ(picture->height(), run.height) << shot;
+    }
+
+    auto clip = Engine::AudioClip::TryLoadFile((dir / "run.wav").string());
+    ASSERT_TRUE(clip) << "no recording";
+    std::vector<float> mono;
+    auto samples = clip.clip->samples();
+    for (size_t i = 0; i + 1 < samples.size(); i += 2)
+        mono.push_back(0.5f * (samples[i] + samples[i + 1]));
+    // The theme plays all along: the recording's quietest second is not silent.
+    const size_t second = Engine::AudioClip::SampleRate;
+    double quietest = 1e9;
+    for (size_t at = 0; at + second <= mono.size(); at += second) {
+        double energy = 0;
+        for (size_t i = at; i < at + second; ++i)
+            energy += static_cast<double>(mono[i]) * mono[i];
+        quietest = std::min(quietest, energy / static_cast<double>(second));
+    }
+    EXPECT_GT(quietest, 1e-6) << "the music plays under everything";
+    const std::string heard = E2E::DecodeDtmf(mono, Engine::AudioClip::SampleRate);
+    const size_t one = heard.find("*01#"), two = heard.find("*02#"), three = heard.find("*03#");
+    EXPECT_NE(one, std::string::npos) << "heard \"" << heard << "\"";
+    EXPECT_NE(two, std::string::npos) << "heard \"" << heard << "\"";
+    EXPECT_NE(three, std::string::npos) << "heard \"" << heard << "\"";
+    EXPECT_TRUE(one < two && two < three) << "heard \"" << heard << "\"";
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RoughPlaythrough,
+                         ::testing::Values(Screen{"landscape", "1280x800", 1280, 800},
+                                           Screen{"portrait", "800x1280", 800, 1280}),
+                         [](const ::testing::TestParamInfo<Screen>& p) { return std::string(p.param.name); });
+
+} // namespace

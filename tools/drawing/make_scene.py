@@ -1,0 +1,527 @@
+#!/usr/bin/env python3
+"""Writes the drawing scene and what it clones and shows:
+
+  assets/scenes/Drawing.json                        the scene
+  assets/Resources/Prefabs/Drawing/MoveLabel{A..E}  move-list labels, one per column
+  assets/Resources/Prefabs/Drawing/CardLabel{A..E}  card-list labels, one per column
+  assets/sprites/drawing/export_preview.png         the picture in the export question
+
+  python3 tools/drawing/make_scene.py          rewrites them
+  python3 tools/drawing/make_scene.py --check  exits 1 when a committed file differs
+
+Canvas children, in hierarchy (and draw) order:
+  Background
+  Board       the board (the controller's drawGrid): home button, the tool buttons on the left, the
+              5 x 5 grid card with its column (A-E) and row (1-5) labels, the main line and the
+              effect line over the points, undo and redo above the move list with its scroll buttons
+  SavePanel   16 slot buttons (25 markers, a preview line and a highlight each), Save, close
+  LoadPanel   the same with Load; slots of stored drawings become pressable when it opens
+  Popup       dim, panel, title, message, the export preview, OK and cancel (centred as a row)
+The export card is its own canvas ("ExportCard", sort order -1, drawn under the opaque board
+background): a 1280 x 720 card with the drawing's preview over 25 markers and the card list, kept
+together under one object so that a camera can turn it into a picture.
+
+The board is laid out in a 1280 x 800 frame centred on the screen; the canvas scaler keeps at least
+1280 x 800 canvas units on every screen from 4:3 to 2:1, and the home and close buttons sit in the
+screen's upper corners. Grid points are 100 x 100 with a pitch of 116; row "1" is the top row.
+"""
+import csv, json, os, struct, sys, zlib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+SCENE = os.path.join(ROOT, 'assets', 'scenes', 'Drawing.json')
+PREFABS = os.path.join(ROOT, 'assets', 'Resources', 'Prefabs', 'Drawing')
+PREVIEW_PNG = os.path.join(ROOT, 'assets', 'sprites', 'drawing', 'export_preview.png')
+
+INK = '#3D405B'
+ACCENT = '#E07A5F'
+GREEN = '#81B29A'
+LINE = '#118AB2'
+SOFT = '#B9BCCF'
+FONT = 'DejaVuSans-Bold'
+X_NAMES = 'ABCDE'
+Y_NAMES = '12345'
+# One colour per column, shared by the grid's column letters and the list labels.
+COLUMN_COLORS = ['#E07A5F', '#F2A541', '#5FA883', '#118AB2', '#9B72CF']
+SLOTS = 16
+
+PITCH = 116
+POINT = 100
+
+C = 'Canvas'
+BOARD = C + '/Board'
+FRAME = BOARD + '/Frame'
+GRID = FRAME + '/GridCard/Grid'
+LIST = FRAME + '/ListCard'
+TOOLS = FRAME + '/Tools'
+POPUP = C + '/Popup'
+CONTROLLER = 'Drawing#DrawController'
+CARD = 'ExportCard/Card'
+
+
+def dumps(v, ind=0):
+    pad = ' ' * (ind + 1)
+    if isinstance(v, dict):
+        return '{\n' + ',\n'.join(pad + json.dumps(k) + ': ' + dumps(x, ind + 1) for k, x in v.items()) + '\n' + ' ' * ind + '}'
+    if isinstance(v, list) and any(isinstance(x, (dict, list)) for x in v):
+        return '[\n' + ',\n'.join(pad + dumps(x, ind + 1) for x in v) + '\n' + ' ' * ind + ']'
+    return json.dumps(v, ensure_ascii=False, separators=(', ', ': '))
+
+
+def rect(pos=(0, 0), size=(100, 100), amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
+    return {'type': 'Engine.UIRect', 'fields': {'anchorMin': list(amin), 'anchorMax': list(amax or amin),
+                                                'pivot': list(pivot), 'anchoredPosition': list(pos),
+                                                'sizeDelta': list(size)}}
+
+
+def stretch():
+    return rect(size=(0, 0), amin=(0, 0), amax=(1, 1))
+
+
+def image(sprite=None, color='#FFFFFF', raycast=False, sliced=False, preserve=False, enabled=True):
+    f = {'color': color, 'raycastTarget': raycast}
+    if sprite:
+        f['sprite'] = sprite
+    if sliced:
+        f['type'] = 1
+    if preserve:
+        f['preserveAspect'] = True
+    c = {'type': 'Engine.UIImage', 'fields': f}
+    if not enabled:
+        c = {'type': 'Engine.UIImage', 'enabled': False, 'fields': f}
+    return c
+
+
+def label(key, size, color=INK, align=4, localize=True, min_size=14):
+    comps = [{'type': 'Engine.TextLabel', 'fields': {'text': key, 'fontSize': size, 'color': color, 'alignment': align,
+                                                     'raycastTarget': False, 'verticalOverflow': 1, 'font': FONT,
+                                                     'bestFit': True, 'bestFitMinSize': min_size,
+                                                     'bestFitMaxSize': size}},
+             {'type': 'FontChooser', 'fields': {'alternativeFontLanguages': ['Arabic'],
+                                                'alternativeFont': 'NotoSansArabic-Regular'}}]
+    if localize:
+        comps.append({'type': 'UILocalize', 'fields': {'key': key}})
+    return comps
+
+
+def plain_label(text, size, color=INK):
+    return [{'type': 'Engine.TextLabel', 'fields': {'text': text, 'fontSize': size, 'color': color, 'alignment': 4,
+                                                    'raycastTarget': False, 'verticalOverflow': 1, 'font': FONT}}]
+
+
+def button(on_click, pressed='#D0D0D0', disabled='#C8C8C8A0', interactable=True):
+    f = {'targetGraphic': '', 'onClick': on_click,
+         'colors': {'normalColor': '#FFFFFF', 'highlightedColor': '#F5F5F5', 'pressedColor': pressed,
+                    'selectedColor': '#FFFFFF', 'disabledColor': disabled, 'colorMultiplier': 1,
+                    'fadeDuration': 0.1}}
+    if not interactable:
+        f = {'interactable': False, **f}
+    return {'type': 'Engine.UIButton', 'fields': f}
+
+
+def obj(name, components, children=None, active=True):
+    o = {'name': name}
+    if not active:
+        o['active'] = False
+    o['components'] = components
+    if children:
+        o['children'] = children
+    return o
+
+
+def call(target, operation, argument=None):
+    c = {'target': target, 'operation': operation}
+    if argument is not None:
+        c['argument'] = argument
+    return c
+
+
+def tap():
+    return call('Sounds/Tap#AudioClipPlayer', 'Play')
+
+
+def polyline(color, thickness, positions=None):
+    return {'type': 'Engine.UIPolyline', 'fields': {'color': color, 'lineThickness': thickness, 'lineJoin': 1,
+                                                    'lineCap': 1, 'raycastTarget': False,
+                                                    'points': [{'positions': positions or []}]}}
+
+
+def icon_button(name, sprite, pos, on_click, caption=None, anchor=(0.5, 0.5), interactable=True, extra=()):
+    children = []
+    if caption:
+        # The Arabic font's lines are tall: the box leaves room for them at full size.
+        children.append(obj('Caption', [rect(pos=(0, -70), size=(136, 60))] + label(caption, 26, INK)))
+    return obj(name, [rect(pos=pos, size=(96, 96), amin=anchor), image(sprite, raycast=True),
+                      button(on_click + [tap()], interactable=interactable)] + list(extra), children)
+
+
+def text_button(name, key, pos, size, color, on_click, pressed='#6C9A83'):
+    return obj(name, [rect(pos=pos, size=size), image('sprites/ui/button.svg', color, raycast=True, sliced=True),
+                      button(on_click + [tap()], pressed=pressed)],
+               [obj('Label', [rect(size=(-40, 0), amin=(0, 0), amax=(1, 1))] + label(key, 40, '#FFFFFF'))])
+
+
+# ---- the board ---------------------------------------------------------------------------------
+
+def point_position(x, y):
+    return ((x - 2) * PITCH, (2 - y) * PITCH)
+
+
+def grid():
+    points = []
+    for y in range(5):
+        for x in range(5):
+            name = X_NAMES[x] + Y_NAMES[y]
+            me = '%s/%s#Engine.UIButton' % (GRID, name)
+            points.append(obj(name, [
+                rect(pos=point_position(x, y), size=(POINT, POINT)), image('sprites/drawing/point.svg', raycast=True),
+                # The newest point is the one that cannot be pressed again: it shows in the line's colour.
+                button([call(CONTROLLER, 'OnDrawButtonPressed', me), tap()], pressed='#CFE8F1', disabled=LINE)]))
+    main = obj('MainLine', [rect(size=(0, 0)), polyline(LINE, 16),
+                            {'type': 'LineWrapper', 'fields': {'line': GRID + '/MainLine#Engine.UIPolyline'}}])
+    effect = obj('EffectLine', [rect(size=(0, 0)), polyline(LINE, 16, [[0, 0], [0, 0]]),
+                                {'type': 'LineWrapper', 'fields': {'line': GRID + '/EffectLine#Engine.UIPolyline'}},
+                                {'type': 'Tweens.TweenLineSegment', 'enabled': False, 'fields': {
+                                    'index': 1, 'duration': 0.1, 'ignoreTimeScale': True}}], active=False)
+    columns = [obj('Column' + X_NAMES[x], [rect(pos=(point_position(x, 0)[0], 302), size=(80, 36))] +
+                   plain_label(X_NAMES[x], 38, COLUMN_COLORS[x])) for x in range(5)]
+    rows = [obj('Row' + Y_NAMES[y], [rect(pos=(-304, point_position(0, y)[1]), size=(36, 80))] +
+                plain_label(Y_NAMES[y], 38, INK)) for y in range(5)]
+    return obj('GridCard', [rect(pos=(-95, -20), size=(680, 720)), image('sprites/ui/card.svg', sliced=True)], [
+        obj('Grid', [rect(pos=(14, -22), size=(0, 0))], columns + rows + points + [main, effect])])
+
+
+def move_list():
+    content = LIST + '/Moves/Viewport/Content'
+    return obj('ListCard', [rect(pos=(455, -20), size=(320, 720)), image('sprites/ui/card.svg', sliced=True)], [
+        icon_button('UndoButton', 'sprites/drawing/undo.svg', (-72, 290), [call(CONTROLLER, 'OnUndoButtonPressed')],
+                    'DRAW_UNDO', interactable=False),
+        icon_button('RedoButton', 'sprites/drawing/redo.svg', (72, 290), [call(CONTROLLER, 'OnRedoButtonPressed')],
+                    'DRAW_REDO', interactable=False),
+        icon_button('ScrollUpButton', 'sprites/drawing/scroll_up.svg', (0, 148), [], extra=[
+            {'type': 'Engine.PointerTrigger', 'fields': {
+                'onPointerDown': [call(CONTROLLER, 'OnScrollUpButtonPressed')],
+                'onPointerUp': [call(CONTROLLER, 'OnScrollUpButtonReleased')]}}]),
+        obj('Moves', [rect(pos=(0, -73), size=(300, 346)),
+                      {'type': 'Engine.ScrollView', 'fields': {
+                          'content': content + '#Engine.UIRect', 'viewport': LIST + '/Moves/Viewport#Engine.UIRect',
+                          'horizontal': False, 'vertical': True, 'movementType': 2}}], [
+            obj('Viewport', [stretch(), image(color='#FFFFFF00', raycast=True)], [
+                obj('Content', [rect(size=(0, 0), amin=(0, 1), amax=(1, 1), pivot=(0.5, 1)),
+                                {'type': 'Engine.GridLayoutGroup', 'fields': {
+                                    'cellSize': [88, 52], 'spacing': [12, 10], 'paddingLeft': 0, 'paddingTop': 4,
+                                    'paddingBottom': 4, 'constraintCount': 3, 'fitHeight': True}}])])]),
+        icon_button('ScrollDownButton', 'sprites/drawing/scroll_down.svg', (0, -294), [], extra=[
+            {'type': 'Engine.PointerTrigger', 'fields': {
+                'onPointerDown': [call(CONTROLLER, 'OnScrollDownButtonPressed')],
+                'onPointerUp': [call(CONTROLLER, 'OnScrollDownButtonReleased')]}}])])
+
+
+def board():
+    tools = obj('Tools', [rect(pos=(-545, -75), size=(140, 610)), image('sprites/ui/card.svg', sliced=True)], [
+        icon_button('NewButton', 'sprites/drawing/new.svg', (0, 233), [call(CONTROLLER, 'OnNewDrawButtonPressed')],
+                    'DRAW_NEW', interactable=False),
+        icon_button('SaveButton', 'sprites/drawing/save.svg', (0, 85), [call(CONTROLLER, 'OnShowSaveButtonPressed')],
+                    'DRAW_SAVE', interactable=False),
+        icon_button('LoadButton', 'sprites/drawing/load.svg', (0, -63), [call(CONTROLLER, 'OnShowLoadButtonPressed')],
+                    'DRAW_LOAD'),
+        # Export stays pressable from the start: a loaded drawing can be exported before any new press.
+        icon_button('ExportButton', 'sprites/drawing/export.svg', (0, -211), [call(CONTROLLER, 'OnExportButtonPressed')],
+                    'DRAW_EXPORT')])
+    return obj('Board', [stretch()], [
+        icon_button('HomeButton', 'sprites/drawing/home.svg', (70, -70), [call(CONTROLLER, 'OnHomeButtonPressed')],
+                    anchor=(0, 1)),
+        obj('Frame', [rect(size=(1280, 800))], [tools, grid(), move_list()])])
+
+
+# ---- the slot panels -----------------------------------------------------------------------------
+
+MARKER_PITCH = 20
+
+
+def marker_position(x, y):
+    return ((x - 2) * MARKER_PITCH, (2 - y) * MARKER_PITCH)
+
+
+def markers(size):
+    return [obj('M%d%d' % (x, y), [rect(pos=marker_position(x, y), size=(size, size)),
+                                   image('sprites/drawing/marker.svg')])
+            for y in range(5) for x in range(5)]
+
+
+def slot(panel, i, handler, interactable):
+    name = 'Slot%02d' % (i + 1)
+    path = '%s/Frame/Slots/%s' % (panel, name)
+    me = path + '#SaveSlotButton'
+    col, row = i % 8, i // 8
+    return obj(name, [
+        rect(pos=((col - 3.5) * 150, 75 - row * 150), size=(136, 136)),
+        image('sprites/ui/card.svg', raycast=True, sliced=True),
+        button([call(CONTROLLER, handler, me), tap()], pressed='#E8E8E8', interactable=interactable),
+        {'type': 'SaveSlotButton', 'fields': {
+            'lineDrawer': path + '/Preview#LineWrapper',
+            'points': ['%s/Markers/M%d%d' % (path, x, y) for y in range(5) for x in range(5)],
+            'selectedImage': path + '/Selected#Engine.UIImage',
+            'button': path + '#Engine.UIButton'}}], [
+        obj('Markers', [rect(size=(0, 0))], markers(10)),
+        obj('Preview', [rect(size=(0, 0)), polyline(LINE, 6),
+                        {'type': 'LineWrapper', 'fields': {'line': path + '/Preview#Engine.UIPolyline'}}]),
+        obj('Selected', [rect(size=(156, 156)), image('sprites/map/selected.svg', enabled=False)])])
+
+
+def slot_panel(name, title_key, action_key, action_color, pressed, slot_handler, action_handler, interactable):
+    path = C + '/' + name
+    return obj(name, [stretch()], [
+        icon_button('CloseButton', 'sprites/ui/close.svg', (-70, -70), [call(CONTROLLER, 'OnSaveOrLoadCloseButtonPressed')],
+                    anchor=(1, 1)),
+        obj('Frame', [rect(size=(1280, 800))], [
+            obj('Title', [rect(pos=(0, 285), size=(960, 124))] + label(title_key, 56)),
+            obj('Slots', [rect(size=(0, 0))], [slot(path, i, slot_handler, interactable) for i in range(SLOTS)]),
+            text_button('ActionButton', action_key, (0, -250), (320, 100), action_color,
+                        [call(CONTROLLER, action_handler)], pressed=pressed)])], active=False)
+
+
+# ---- the popup -------------------------------------------------------------------------------------
+
+def popup():
+    panel = POPUP + '/Panel'
+    return obj('Popup', [stretch(), {'type': 'DrawPopupController', 'fields': {
+        'title': panel + '/Title#Engine.TextLabel', 'description': panel + '/Description#Engine.TextLabel',
+        'preview': panel + '/Preview#Engine.UIRawImage',
+        'cancelButton': panel + '/Buttons/CancelButton#Engine.UIButton'}}], [
+        obj('Dim', [stretch(), image(color='#1D2033A6', raycast=True)]),
+        obj('Panel', [rect(size=(760, 500)), image('sprites/ui/panel.svg', raycast=True, sliced=True)], [
+            obj('Title', [rect(pos=(0, 184), size=(680, 104))] + label('', 48, ACCENT, localize=False)),
+            obj('Description', [rect(pos=(0, 72), size=(680, 150))] + label('', 36, INK, localize=False)),
+            obj('Preview', [rect(pos=(0, -60), size=(192, 108)),
+                            {'type': 'Engine.UIRawImage', 'fields': {'color': '#FFFFFF', 'raycastTarget': False,
+                                                                     'texture': 'sprites/drawing/export_preview.png'}}]),
+            obj('Buttons', [rect(pos=(0, -186), size=(620, 96)),
+                            {'type': 'Engine.GridLayoutGroup', 'fields': {
+                                'cellSize': [260, 96], 'spacing': [60, 0], 'constraintCount': 2,
+                                'centerRows': True}}], [
+                text_button('OkButton', 'OK', (0, 0), (260, 96), GREEN, [call(CONTROLLER, 'OnDialogOkButtonPressed')]),
+                text_button('CancelButton', 'CANCEL', (0, 0), (260, 96), ACCENT,
+                            [call(CONTROLLER, 'OnDialogCloseButtonPressed')], pressed='#C4654C')])])], active=False)
+
+
+# ---- the export card --------------------------------------------------------------------------------
+
+CARD_MARKER_PITCH = 120
+
+
+def export_card():
+    preview = CARD + '/Preview'
+    card_markers = [obj('M%d%d' % (x, y), [rect(pos=((x - 2) * CARD_MARKER_PITCH, (2 - y) * CARD_MARKER_PITCH),
+                                                 size=(34, 34)), image('sprites/drawing/marker.svg')])
+                    for y in range(5) for x in range(5)]
+    return obj('ExportCard', [rect(size=(0, 0), amin=(0, 1), pivot=(0, 1)),
+                              {'type': 'Engine.Canvas', 'fields': {'sortOrder': -1}}], [
+        obj('Card', [rect(size=(1280, 720)), image(color='#F2C14E')], [
+            obj('Paper', [rect(size=(1240, 680)), image('sprites/ui/panel.svg', sliced=True)]),
+            obj('Title', [rect(pos=(0, 296), size=(1100, 70))] + label('DRAW_CARD_TITLE', 48, INK)),
+            obj('Footer', [rect(pos=(300, -296), size=(560, 40))] + label('MENU_TITLE', 26, SOFT)),
+            obj('Preview', [rect(pos=(-290, -24), size=(600, 600)),
+                            {'type': 'CardPreview', 'fields': {
+                                'lineDrawer': preview + '/Line#LineWrapper',
+                                'points': ['%s/Markers/M%d%d' % (preview, x, y) for y in range(5) for x in range(5)]}}], [
+                obj('Markers', [rect(size=(0, 0))], card_markers),
+                obj('Line', [rect(size=(0, 0)), polyline(LINE, 18),
+                             {'type': 'LineWrapper', 'fields': {'line': preview + '/Line#Engine.UIPolyline'}}])]),
+            obj('List', [rect(pos=(300, 240), size=(560, 0), amin=(0.5, 0.5), pivot=(0.5, 1)),
+                         {'type': 'Engine.GridLayoutGroup', 'fields': {
+                             'cellSize': [84, 40], 'spacing': [11, 8], 'constraintCount': 6}}])])])
+
+
+# ---- the scene --------------------------------------------------------------------------------------
+
+def controller():
+    def slots(panel):
+        return ['%s/%s/Frame/Slots/Slot%02d#SaveSlotButton' % (C, panel, i + 1) for i in range(SLOTS)]
+    return {'type': 'DrawController', 'fields': {
+        'drawButtons': ['%s/%s%s#Engine.UIButton' % (GRID, X_NAMES[x], Y_NAMES[y]) for y in range(5) for x in range(5)],
+        'listTransform': LIST + '/Moves/Viewport/Content',
+        'cardListTransform': CARD + '/List',
+        'listElementTemplates': ['Prefabs/Drawing/MoveLabel' + X_NAMES[x] for x in range(5)],
+        'cardListElementTemplates': ['Prefabs/Drawing/CardLabel' + X_NAMES[x] for x in range(5)],
+        'cardPreview': CARD + '/Preview#CardPreview',
+        'scrollRect': LIST + '/Moves#Engine.ScrollView',
+        'drawGrid': BOARD, 'saveGrid': C + '/SavePanel', 'loadGrid': C + '/LoadPanel',
+        'mainLineDrawer': GRID + '/MainLine#LineWrapper',
+        'tweenLineEffect': GRID + '/EffectLine#Tweens.TweenLineSegment',
+        'saveSlotButtons': slots('SavePanel'), 'loadSlotButtons': slots('LoadPanel'),
+        'newDrawButton': TOOLS + '/NewButton#Engine.UIButton',
+        'saveButton': TOOLS + '/SaveButton#Engine.UIButton',
+        'exportButton': TOOLS + '/ExportButton#Engine.UIButton',
+        'undoButton': LIST + '/UndoButton#Engine.UIButton',
+        'redoButton': LIST + '/RedoButton#Engine.UIButton',
+        'drawPopupController': POPUP + '#DrawPopupController',
+        'warningDialogTitleKey': 'DRAW_WARNING_TITLE',
+        'overwriteDialogMessageKey': 'DRAW_OVERWRITE_MESSAGE',
+        'exportDialogMessageKey': 'DRAW_EXPORT_MESSAGE',
+        'exportDoneDialogMessageKey': 'DRAW_EXPORT_DONE_MESSAGE',
+        'exportFailedDialogMessageKey': 'DRAW_EXPORT_FAILED_MESSAGE',
+        'maxMovesDialoMessageKey': 'DRAW_MAX_MOVES_MESSAGE',
+        'losingUnsavedMessageKey': 'DRAW_LOSING_UNSAVED_MESSAGE',
+        'mainMenuSceneName': 'MainMenu',
+        'alertAudioClipPLayer': 'Sounds/Alert#AudioClipPlayer',
+        'drawExporter': 'Drawing#DrawExporter'}}
+
+
+def scene():
+    canvas = {'name': 'Canvas', 'components': [
+        rect(size=(0, 0), amin=(0, 1), pivot=(0, 1)),
+        {'type': 'Engine.Canvas', 'fields': {'sortOrder': 0}},
+        {'type': 'AdaptiveCanvasScaler', 'fields': {
+            'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0, 'matchWidthOrHeight': 0.5,
+            'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0,
+                     'matchWidthOrHeight': m} for r, m in (([4, 3], 0), ([16, 10], 0.5), ([16, 9], 1), ([2, 1], 1))]}},
+        {'type': 'Engine.GraphicRaycaster'}],
+        'children': [
+            obj('Background', [stretch(), image('sprites/ui/background.svg')]),
+            board(),
+            slot_panel('SavePanel', 'DRAW_SAVE_TITLE', 'DRAW_SAVE_BUTTON', '#F2A541', '#C9872F',
+                       'OnSaveSlotPressed', 'OnSaveButtonPressed', True),
+            slot_panel('LoadPanel', 'DRAW_LOAD_TITLE', 'DRAW_LOAD_BUTTON', '#9B72CF', '#7A56AA',
+                       'OnLoadSlotPressed', 'OnLoadButtonPressed', False),
+            popup()]}
+    sounds = obj('Sounds', [], [
+        obj('Alert', [{'type': 'AudioClipPlayer', 'fields': {'audioClip': 'sounds/alert.wav'}}]),
+        obj('Tap', [{'type': 'AudioClipPlayer', 'fields': {'audioClip': 'sounds/tap.wav', 'priority': 130}}])])
+    return {'name': 'Drawing', 'objects': [
+        {'name': 'EventSystem', 'components': [{'type': 'Engine.EventSystem'}]},
+        export_card(), canvas, sounds,
+        obj('Drawing', [controller(), {'type': 'DrawExporter', 'fields': {'drawController': CONTROLLER}}]),
+        {'name': 'Scene', 'components': [{'type': 'BackButtonLeavesApp', 'fields': {'defaultSceneBehaviour': False}}]}]}
+
+
+def list_label(kind, x, size, font):
+    name = kind + X_NAMES[x]
+    return {'object': obj(name, [rect(size=size), image('sprites/drawing/label.svg', COLUMN_COLORS[x], sliced=True),
+                                 {'type': 'DrawListElement', 'fields': {'text': name + '/Text#Engine.TextLabel'}}], [
+        obj('Text', [stretch()] + plain_label(X_NAMES[x] + '1', font, '#FFFFFF'))])}
+
+
+# ---- the export question's picture: a small card with a drawing on it, as a PNG ----------------------
+
+def preview_png(w=448, h=252):
+    def hexrgb(c):
+        return tuple(int(c[i:i + 2], 16) for i in (1, 3, 5))
+    bg, card, dot, ink = hexrgb('#F2C14E'), hexrgb('#FFFDF7'), hexrgb('#CFD8DC'), hexrgb(LINE)
+    px = [[bg] * w for _ in range(h)]
+
+    def blend(x, y, c, a):
+        if 0 <= x < w and 0 <= y < h and a > 0:
+            p = px[y][x]
+            px[y][x] = tuple(round(p[k] * (1 - a) + c[k] * a) for k in range(3))
+
+    def rounded_rect(x0, y0, x1, y1, r, c):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                dx = max(x0 + r - x - 0.5, 0, x + 0.5 - (x1 - r))
+                dy = max(y0 + r - y - 0.5, 0, y + 0.5 - (y1 - r))
+                d = (dx * dx + dy * dy) ** 0.5 - r
+                blend(x, y, c, min(1.0, max(0.0, 0.5 - d)))
+
+    def disc(cx, cy, r, c):
+        for y in range(int(cy - r - 2), int(cy + r + 3)):
+            for x in range(int(cx - r - 2), int(cx + r + 3)):
+                d = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5 - r
+                blend(x, y, c, min(1.0, max(0.0, 0.5 - d)))
+
+    def segment(ax, ay, bx, by, r, c):
+        for y in range(int(min(ay, by) - r - 2), int(max(ay, by) + r + 3)):
+            for x in range(int(min(ax, bx) - r - 2), int(max(ax, bx) + r + 3)):
+                vx, vy, qx, qy = bx - ax, by - ay, x + 0.5 - ax, y + 0.5 - ay
+                t = max(0.0, min(1.0, (qx * vx + qy * vy) / (vx * vx + vy * vy)))
+                d = ((qx - t * vx) ** 2 + (qy - t * vy) ** 2) ** 0.5 - r
+                blend(x, y, c, min(1.0, max(0.0, 0.5 - d)))
+
+    rounded_rect(14, 14, w - 14, h - 14, 26, card)
+    cx, cy, pitch = w * 0.32, h * 0.5, 40
+    for j in range(5):
+        for i in range(5):
+            disc(cx + (i - 2) * pitch, cy + (j - 2) * pitch, 6, dot)
+    path = [(0, 4), (1, 2), (2, 3), (3, 0), (4, 2), (2, 1)]
+    pts = [(cx + (i - 2) * pitch, cy + (j - 2) * pitch) for i, j in path]
+    for a, b in zip(pts, pts[1:]):
+        segment(a[0], a[1], b[0], b[1], 6, ink)
+    for p in pts:
+        disc(p[0], p[1], 6, ink)
+    for k, col in enumerate(COLUMN_COLORS):
+        y = 62 + k * 30
+        rounded_rect(int(w * 0.62), y, int(w * 0.62) + 56, y + 22, 11, hexrgb(col))
+        rounded_rect(int(w * 0.62) + 68, y, int(w * 0.62) + 124, y + 22, 11, hexrgb(COLUMN_COLORS[(k + 2) % 5]))
+    raw = b''.join(b'\x00' + bytes(v for p in row for v in p) for row in px)
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+def outputs():
+    files = {SCENE: (dumps(scene()) + '\n').encode('utf-8')}
+    for x in range(5):
+        for kind, size, font in (('MoveLabel', (88, 52), 30), ('CardLabel', (84, 40), 26)):
+            files[os.path.join(PREFABS, kind + X_NAMES[x] + '.json')] = (dumps(list_label(kind, x, size, font)) + '\n').encode('utf-8')
+    files[PREVIEW_PNG] = preview_png()
+    return files
+
+
+def used_keys(node, out):
+    """Every localization key the scene shows: the localized labels' and the board's dialog keys."""
+    if isinstance(node, dict):
+        if node.get('type') == 'UILocalize':
+            out.add(node['fields']['key'])
+        if node.get('type') == 'DrawController':
+            out.update(v for k, v in node['fields'].items() if k.endswith('Key'))
+        for v in node.values():
+            used_keys(v, out)
+    elif isinstance(node, list):
+        for v in node:
+            used_keys(v, out)
+    return out
+
+
+def missing_texts():
+    """Keys of the scene without a text in one of the table's languages."""
+    with open(os.path.join(ROOT, 'assets', 'Resources', 'Localization.csv'), encoding='utf-8', newline='') as f:
+        rows = list(csv.reader(f))
+    header, table = rows[0], {r[0]: r for r in rows[1:] if r}
+    faults = []
+    for key in sorted(used_keys(scene(), set())):
+        row = table.get(key)
+        for i, language in enumerate(header[1:], 1):
+            if not row or len(row) <= i or not row[i].strip():
+                faults.append('%s has no %s text' % (key, language))
+    return faults
+
+
+def main():
+    files = outputs()
+    if '--check' in sys.argv[1:]:
+        faults = missing_texts()
+        for fault in faults:
+            print('Localization.csv: ' + fault)
+        stale = []
+        for path, data in files.items():
+            try:
+                with open(path, 'rb') as f:
+                    same = f.read() == data
+            except OSError:
+                same = False
+            if not same:
+                stale.append(os.path.relpath(path, ROOT))
+        for path in stale:
+            print('%s is not what tools/drawing/make_scene.py writes; run it again' % path)
+        print('%d passed, %d failed' % (len(files) - len(stale), len(stale) + len(faults)))
+        sys.exit(1 if stale or faults else 0)
+    for path, data in files.items():
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'wb') as f:
+            f.write(data)
+        print('wrote %s' % os.path.relpath(path, ROOT))
+
+
+if __name__ == '__main__':
+    main()
