@@ -70,25 +70,19 @@ def send_moves():
 
 def build_demo():
     """The demo `make run` plays without a display: menu, map, level 1 solved, the send."""
+    # The journey's opening, with the demo's own picture names: both follow the same cards.
+    names = {'menu-first.png': '1-menu.png', 'map-start.png': '2-map.png', 'tutorial-hand.png': '3-level.png'}
+    opening = build().splitlines()
+    opening = opening[2:opening.index(next(l for l in opening if l.startswith('# Tan1 onto')))]
     out = [
         '# The demo that `make run` plays without a display (written by tests/e2e/make_journey_script.py):',
         '# the main menu, the level map, level 1 solved with the hand tutorial, and the send.',
-        'wait 1',
-        'screenshot 1-menu.png',
-        'press 640 235',
-        'release 640 235',
-        'wait 0.3',
-        'press 400 370',
-        'release 400 370',
-        'wait 1',
-        'screenshot 2-map.png',
-        'press 200 410',
-        'release 200 410',
-        'wait 1',
-        'screenshot 3-level.png',
     ]
-    moves = solve_moves()
-    out += moves
+    for line in opening:
+        if line.startswith('screenshot '):
+            line = 'screenshot ' + names[line.split()[1]]
+        out.append(line)
+    out += solve_moves()
     sends = send_moves()
     # The popup, the send screen and the flight each get a picture.
     shots = {'press 510 290': '4-solved.png', 'press 640 205': '5-send.png'}
