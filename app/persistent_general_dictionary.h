@@ -24,7 +24,9 @@ public:
     void Save(const std::string& key, double value) { floatDictionary[key] = static_cast<float>(value); }
     void Save(const std::string& key, const std::string& value) { stringDictionary[key] = value; }
     /// Stores an absent string (`std::nullopt`) or a string.
-    void Save(const std::string& key, std::optional<std::string> value) { stringDictionary[key] = std::move(value); }
+    void Save(const std::string& key, std::optional<std::string> value) {
+        stringDictionary[key] = std::move(value);
+    }
     /// Text literals go to the string table, not the bool one; a null pointer stores an absent string.
     void Save(const std::string& key, const char* value) {
         stringDictionary[key] = value ? std::optional<std::string>(value) : std::nullopt;
@@ -43,7 +45,8 @@ public:
     float LoadFloat(const std::string& key, float defaultValue) const {
         return Load(floatDictionary, key, defaultValue);
     }
-    std::optional<std::string> LoadString(const std::string& key, std::optional<std::string> defaultValue) const {
+    std::optional<std::string> LoadString(const std::string& key,
+                                          std::optional<std::string> defaultValue) const {
         return Load(stringDictionary, key, std::move(defaultValue));
     }
     Engine::Ref<Engine::SceneObject> LoadSceneObject(const std::string& key,

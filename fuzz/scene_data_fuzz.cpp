@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Engine::Runtime::SetCurrent(&runtime);
     g_runtime = &runtime;
     Engine::Data::Install(runtime);
-    g_file = std::filesystem::temp_directory_path() / ("orvale-fuzz-" + std::to_string(::getpid())) / "Fuzz.json";
+    g_file =
+        std::filesystem::temp_directory_path() / ("orvale-fuzz-" + std::to_string(::getpid())) / "Fuzz.json";
     std::filesystem::create_directories(g_file.parent_path());
     return 0;
 }

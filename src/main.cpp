@@ -40,7 +40,8 @@ std::filesystem::path InstalledAssetDir() {
     if (n <= 0)
         return {};
     self[n] = '\0';
-    const auto assets = std::filesystem::path(self).parent_path().parent_path() / "share" / "orvale-play" / "assets";
+    const auto assets =
+        std::filesystem::path(self).parent_path().parent_path() / "share" / "orvale-play" / "assets";
     std::error_code ec;
     return std::filesystem::is_directory(assets / "scenes", ec) ? assets : std::filesystem::path();
 }

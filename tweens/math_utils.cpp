@@ -1,7 +1,7 @@
 #include "tweens/math_utils.h"
 
-#include "engine/math/mathf.h"
 #include "engine/math/checked_cast.h"
+#include "engine/math/mathf.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "tweens/tween_text.h"
 
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/ui/text_label.h"
-#include "engine/math/checked_cast.h"
 
 #include <algorithm>
 #include <cmath>

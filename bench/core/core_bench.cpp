@@ -130,7 +130,11 @@ void BM_CloseSceneWithManyRoots(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_CloseSceneWithManyRoots)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseSceneWithManyRoots)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 18)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

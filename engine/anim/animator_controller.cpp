@@ -1,7 +1,7 @@
 #include "engine/anim/animator_controller.h"
 
-#include "engine/core/file_reader.h"
 #include "engine/core/data_node.h"
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/data/json_reader.h"

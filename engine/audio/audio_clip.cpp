@@ -174,7 +174,8 @@ AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::stri
         return Fail(name, "unsupported channel count " + std::to_string(info.channels));
     if (info.samplerate < minSampleRate || info.samplerate > maxSampleRate)
         return Fail(name, "unsupported sample rate " + std::to_string(info.samplerate) + " Hz (" +
-                              std::to_string(minSampleRate) + " to " + std::to_string(maxSampleRate) + " Hz)");
+                              std::to_string(minSampleRate) + " to " + std::to_string(maxSampleRate) +
+                              " Hz)");
 
     const int channels = info.channels;
     constexpr int64_t bytesPerFrame = AudioClip::Channels * sizeof(float);

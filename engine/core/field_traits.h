@@ -72,8 +72,8 @@ struct FieldTraits<
         if (!node.IsIntegral())
             return FieldError(path,
                               std::string("expected a whole number, found ") + std::string(node.KindName()));
-        using I =
-            typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+        using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                              std::type_identity<T>>::type;
         const std::optional<I> v = CheckedCast<I>(node.AsNumber());
         if (!v)
             return FieldError(path, "number out of range");

@@ -305,7 +305,8 @@ void Runtime::CarryOutDestructions() {
                 DestroyNow(*o, false);
             }
         for (Scene* scene : touched)
-            if (std::any_of(m_scenes.begin(), m_scenes.end(), [&](const auto& s) { return s.get() == scene; }))
+            if (std::any_of(m_scenes.begin(), m_scenes.end(),
+                            [&](const auto& s) { return s.get() == scene; }))
                 RemoveDeadRoots(*scene);
     }
 }

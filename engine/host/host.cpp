@@ -90,8 +90,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
                 return std::nullopt;
             }
             if (o.width > kMaxFrameSide || o.height > kMaxFrameSide) {
-                error = "--size " + v + " is larger than a frame can be (" + std::to_string(kMaxFrameSide) + "x" +
-                        std::to_string(kMaxFrameSide) + ")";
+                error = "--size " + v + " is larger than a frame can be (" + std::to_string(kMaxFrameSide) +
+                        "x" + std::to_string(kMaxFrameSide) + ")";
                 return std::nullopt;
             }
         } else if (arg == "--script" || arg == "--record-audio" ||

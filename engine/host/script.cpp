@@ -146,8 +146,9 @@ std::string ReadArguments(ScriptCommand& cmd, std::string_view name,
     case Kind::Wait:
         if (!(e = count(1, 1, "SECONDS")).empty() || !(e = numbers(1)).empty())
             return e;
-        return cmd.numbers[0] < 0 || cmd.numbers[0] > kMaxSeconds ? "wait takes seconds from 0 to 86400 (a day)"
-                                                                  : "";
+        return cmd.numbers[0] < 0 || cmd.numbers[0] > kMaxSeconds
+                   ? "wait takes seconds from 0 to 86400 (a day)"
+                   : "";
     case Kind::Frames:
     case Kind::Volume: {
         if (!(e = count(1, 1, "N")).empty())
@@ -173,8 +174,9 @@ std::string ReadArguments(ScriptCommand& cmd, std::string_view name,
     case Kind::Twist:
         if (!(e = count(1, 1, "DEGREES")).empty() || !(e = numbers(1)).empty())
             return e;
-        return std::fabs(cmd.numbers[0]) > kMaxTwistDegrees ? "twist takes degrees from -3600 to 3600 (ten turns)"
-                                                             : "";
+        return std::fabs(cmd.numbers[0]) > kMaxTwistDegrees
+                   ? "twist takes degrees from -3600 to 3600 (ten turns)"
+                   : "";
     case Kind::Key: {
         if (!(e = count(1, 1, "a key name")).empty())
             return e;
@@ -337,7 +339,8 @@ private:
         case Kind::Wait: {
             auto frames = FramesFor(n[0], m_target.step);
             if (!frames)
-                return Fail("wait: " + std::to_string(n[0]) + " seconds are more frames than a run can count");
+                return Fail("wait: " + std::to_string(n[0]) +
+                            " seconds are more frames than a run can count");
             return Frames(*frames);
         }
         case Kind::Frames:
@@ -352,7 +355,8 @@ private:
             Vec2 from{n[0], n[1]}, to{n[2], n[3]};
             auto frames = FramesFor(n[4], m_target.step);
             if (!frames)
-                return Fail("drag: " + std::to_string(n[4]) + " seconds are more frames than a run can count");
+                return Fail("drag: " + std::to_string(n[4]) +
+                            " seconds are more frames than a run can count");
             const int steps = std::max(1, *frames);
             if ((o = Down(cmd.count, from)) != Outcome::Next)
                 return o;

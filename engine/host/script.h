@@ -1,8 +1,9 @@
 #pragma once
 // Headless scripts: a small line-based language that drives a headless run on the simulated
-// clock (`orvale-play --headless --script FILE`); engine/host/scripts.md is the user's guide. One command per line; blank lines are skipped.
-// A line whose first non-blank character is `#` is a comment, and so is the rest of a line from
-// a `#` that follows a blank, except in expect-log, whose text is the whole rest of the line.
+// clock (`orvale-play --headless --script FILE`); engine/host/scripts.md is the user's guide.
+// One command per line; blank lines are skipped. A line whose first non-blank character is `#`
+// is a comment, and so is the rest of a line from a `#` that follows a blank, except in
+// expect-log, whose text is the whole rest of the line.
 //
 // Coordinates are screen pixels with the origin at the bottom-left corner and y pointing up.
 // ID is a finger number (default 0, which is also the mouse); angles are degrees,

@@ -1,7 +1,7 @@
 #include "engine/math/color.h"
 
-#include "engine/math/mathf.h"
 #include "engine/math/checked_cast.h"
+#include "engine/math/mathf.h"
 
 #include <cmath>
 

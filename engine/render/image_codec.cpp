@@ -1,7 +1,7 @@
 #include "engine/render/image_codec.h"
 
-#include "engine/core/log.h"
 #include "engine/core/file_reader.h"
+#include "engine/core/log.h"
 #include "engine/render/internal/pixel_convert.h"
 #include "engine/render/internal/surfaces.h"
 

@@ -2,8 +2,8 @@
 // JPEG and PNG encoding and decoding of textures. Bad bytes give a RenderError (and a logged
 // error), never a crash; images larger than kMaxTextureSide on a side are refused before decoding.
 
-#include "engine/render/result.h"
 #include "engine/core/file_reader.h"
+#include "engine/render/result.h"
 #include "engine/render/texture.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "engine/render/painter.h"
 
 #include "engine/core/log.h"
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/render/internal/font_face.h"
 #include "engine/render/internal/surfaces.h"
@@ -8,7 +9,6 @@
 #include "engine/render/sprite.h"
 #include "engine/render/text_layout.h"
 #include "engine/render/texture.h"
-#include "engine/math/checked_cast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -401,7 +401,8 @@ void Painter::DrawSprite(const Sprite& sprite, Rect dest, const SpriteDrawOption
         const Vec2 own = sprite.PixelSize();
         // No raster needs more pixels than twice the target's larger side: a sprite drawn larger
         // than that is never seen whole. A huge rectangle or document gets that, not a wrapped size.
-        const int cap = std::clamp(2 * std::max(impl_->target->width(), impl_->target->height()), 1, kMaxTextureSide);
+        const int cap =
+            std::clamp(2 * std::max(impl_->target->width(), impl_->target->height()), 1, kMaxTextureSide);
         int rw, rh;
         if (options.sliced) {
             // The border keeps its pixel size, so the raster follows the sprite's own size at the

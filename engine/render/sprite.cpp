@@ -48,7 +48,8 @@ std::optional<std::string> ExternalReference(std::string_view text) {
             continue;
         const char quote = text[i++];
         const size_t end = text.find(quote, i);
-        std::string_view value = text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+        std::string_view value =
+            text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
         while (!value.empty() && isSpace(value.front()))
             value.remove_prefix(1);
         if (!internal(value))
@@ -60,7 +61,8 @@ std::optional<std::string> ExternalReference(std::string_view text) {
         while (!value.empty() && (isSpace(value.front()) || value.front() == '"' || value.front() == '\''))
             value.remove_prefix(1);
         if (!internal(value.substr(0, value.find(')'))))
-            return "the reference url(" + std::string(value.substr(0, std::min<size_t>(80, value.find(')')))) + ")";
+            return "the reference url(" +
+                   std::string(value.substr(0, std::min<size_t>(80, value.find(')')))) + ")";
     }
     if (text.find("@import") != std::string_view::npos)
         return std::string("a style sheet import");
@@ -201,8 +203,8 @@ RenderResult<std::shared_ptr<Sprite>> Sprite::FromSvg(std::span<const uint8_t> b
     if (bytes.empty()) {
         return Fail("Sprite: no SVG bytes");
     }
-    if (auto reference = ExternalReference(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    if (auto reference =
+            ExternalReference(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         return Fail("Sprite: the SVG names something outside itself (" + *reference +
                     "); a sprite may read nothing outside the assets folder");
     }

@@ -1,9 +1,9 @@
 #include "engine/render/texture.h"
 
 #include "engine/core/log.h"
+#include "engine/math/checked_cast.h"
 #include "engine/render/internal/pixel_convert.h"
 #include "engine/render/internal/surfaces.h"
-#include "engine/math/checked_cast.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,7 +154,8 @@ bool Texture::ReadPixels(Rect source, int destX, int destY) {
     }
     int sx = ClampedCast<int>(source.x, -kMaxTextureSide, kMaxTextureSide);
     int sy = ClampedCast<int>(source.y, -kMaxTextureSide, kMaxTextureSide);
-    int w = ClampedCast<int>(source.width, 0, kMaxTextureSide), h = ClampedCast<int>(source.height, 0, kMaxTextureSide);
+    int w = ClampedCast<int>(source.width, 0, kMaxTextureSide),
+        h = ClampedCast<int>(source.height, 0, kMaxTextureSide);
     // Cut the block so that it lies inside both the source image and this texture.
     if (sx < 0) {
         w += sx, destX -= sx, sx = 0;

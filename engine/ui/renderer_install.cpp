@@ -78,7 +78,8 @@ void InstallRenderer(Host& host) {
     });
     host.AddFinishStep([screenshot, h, taken] {
         if (!*taken)
-            h->ReportOutputFailure("The screenshot " + screenshot + " was not taken: the run ended before a frame was drawn");
+            h->ReportOutputFailure("The screenshot " + screenshot +
+                                   " was not taken: the run ended before a frame was drawn");
     });
 }
 

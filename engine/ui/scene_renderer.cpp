@@ -1,13 +1,13 @@
 #include "engine/ui/scene_renderer.h"
 
 #include "engine/core/log.h"
+#include "engine/math/checked_cast.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/painter.h"
 #include "engine/render/texture.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/internal/frame_builder.h"
-#include "engine/math/checked_cast.h"
 
 namespace Engine {
 
@@ -51,7 +51,8 @@ void SceneRenderer::MarkRenderTextureChanged(const RenderTexture* texture) {
 const RenderTexture& SceneRenderer::RenderFrame() {
     ++m_stats.frames;
     const Vec2 size = Canvas::ScreenSize();
-    const int w = ClampedCast<int>(size.x, 0, kMaxTextureSide), h = ClampedCast<int>(size.y, 0, kMaxTextureSide);
+    const int w = ClampedCast<int>(size.x, 0, kMaxTextureSide),
+              h = ClampedCast<int>(size.y, 0, kMaxTextureSide);
     if (!m_frame || m_frame->width() != w || m_frame->height() != h) {
         m_frame = std::make_unique<RenderTexture>(w, h);
         m_valid = false;

@@ -1,5 +1,6 @@
 #include "engine/ui/shine_effect.h"
 
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/render/painter.h"
 #include "engine/render/sprite.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/internal/draw_list.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
-#include "engine/math/checked_cast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,10 +138,8 @@ void ShineEffect::PopulateDrawList(Detail::DrawListBuilder& b) {
     auto* image = dynamic_cast<UIImage*>(g);
     const bool shaped = image && image->sprite();
     const Rect rect = shaped ? image->DrawnRect() : r->rect();
-    const int w =
-        ClampedCast<int>(std::ceil(std::hypot(b.xf.a, b.xf.b) * rect.width), 1, kMaxBandSide);
-    const int h =
-        ClampedCast<int>(std::ceil(std::hypot(b.xf.c, b.xf.d) * rect.height), 1, kMaxBandSide);
+    const int w = ClampedCast<int>(std::ceil(std::hypot(b.xf.a, b.xf.b) * rect.width), 1, kMaxBandSide);
+    const int h = ClampedCast<int>(std::ceil(std::hypot(b.xf.c, b.xf.d) * rect.height), 1, kMaxBandSide);
     MaskKey maskKey{nullptr, 0, w, h, -1, 0};
     if (shaped) {
         const Sprite& sprite = *image->sprite();

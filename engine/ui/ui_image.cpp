@@ -1,12 +1,12 @@
 #include "engine/ui/ui_image.h"
 
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/internal/draw_list.h"
 #include "engine/ui/internal/hue.h"
 #include "engine/ui/ui_rect.h"
-#include "engine/math/checked_cast.h"
 
 #include <cmath>
 

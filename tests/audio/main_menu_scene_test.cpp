@@ -186,8 +186,8 @@ TEST_F(MainMenuSceneTest, ThePopupWarnsInLaterScenesAndStaysOneOnReturn) {
     Log::ClearCapture();
     OpenMainMenu();
     Step();
-    EXPECT_TRUE(Log::Captured().empty()) << "a normal return to the menu is quiet; first message: "
-                                         << Log::Captured().front().message;
+    EXPECT_TRUE(Log::Captured().empty())
+        << "a normal return to the menu is quiet; first message: " << Log::Captured().front().message;
     EXPECT_EQ(runtime->FindComponents<WarningPopupController>().size(), 1u);
     EXPECT_EQ(WarningPopupController::Instance(), popup);
     EXPECT_EQ(runtime->FindComponents<HeadsetAndVolumeManager>().size(), 1u);

@@ -28,8 +28,9 @@ protected:
 
     // Runs the app in `dir` with `environment` before it and `arguments` after it; the exit code.
     int Run(const std::string& environment, const std::string& arguments) {
-        const std::string command = "cd '" + dir.string() + "' && env LANG=C LC_ALL= LC_MESSAGES= " + environment +
-                                    " '" + kBinary + "' --headless --data-dir data " + arguments + " >log.txt 2>&1";
+        const std::string command = "cd '" + dir.string() +
+                                    "' && env LANG=C LC_ALL= LC_MESSAGES= " + environment + " '" + kBinary +
+                                    "' --headless --data-dir data " + arguments + " >log.txt 2>&1";
         const int status = std::system(command.c_str());
         if (WIFSIGNALED(status))
             return 128 + WTERMSIG(status);
@@ -57,7 +58,8 @@ TEST_F(AppCommandLineTest, EachFaultEndsWithACodeAndAClearMessage) {
         {"LANGUAGE that is not UTF-8", "LANGUAGE=\"$(printf '\\377')\"", "--frames 3 --screenshot a.png", 0,
          "LANGUAGE is not valid UTF-8"},
         {"LANG that is not UTF-8", "LANG=\"$(printf '\\377')\"", "--frames 3", 0, "LANG is not valid UTF-8"},
-        {"LC_ALL that is not UTF-8", "LC_ALL=\"$(printf '\\377')\"", "--frames 3", 0, "LC_ALL is not valid UTF-8"},
+        {"LC_ALL that is not UTF-8", "LC_ALL=\"$(printf '\\377')\"", "--frames 3", 0,
+         "LC_ALL is not valid UTF-8"},
         {"LC_MESSAGES that is not UTF-8", "LC_MESSAGES=\"$(printf '\\377')\"", "--frames 3", 0,
          "LC_MESSAGES is not valid UTF-8"},
         // Scripts go through the checked reader: no endless read, no empty run from a folder.
@@ -74,8 +76,8 @@ TEST_F(AppCommandLineTest, EachFaultEndsWithACodeAndAClearMessage) {
          "Frame times could not be written to /dev/full"},
         {"a frame larger than the renderer holds", "", "--size 100000x100000 --frames 1", 2,
          "larger than a frame can be (8192x8192)"},
-        {"every output written", "", "--frames 2 --screenshot a.png --record-audio a.wav --frame-times t.txt", 0,
-         "Screenshot saved to a.png"},
+        {"every output written", "", "--frames 2 --screenshot a.png --record-audio a.wav --frame-times t.txt",
+         0, "Screenshot saved to a.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

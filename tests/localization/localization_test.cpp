@@ -359,7 +359,8 @@ TEST_F(LocalizationTest, AHeaderWithoutALanguageChangesNothing) {
     EXPECT_EQ(L::knownLanguages().size(), 6u);
     EXPECT_EQ(L::Get("HELLO"), "Ciao");
     // The per-language fallback reads tables this way in normal use, so a refused header is quiet.
-    EXPECT_TRUE(Engine::Log::Captured().empty()) << "first message: " << Engine::Log::Captured().front().message;
+    EXPECT_TRUE(Engine::Log::Captured().empty())
+        << "first message: " << Engine::Log::Captured().front().message;
 }
 
 TEST_F(LocalizationTest, ARepeatedKeyInAFreshLoadWarnsAndTheLaterRecordWins) {

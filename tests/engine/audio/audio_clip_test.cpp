@@ -202,7 +202,8 @@ TEST_F(AudioClipTest, TheWorkOfDecodingIsBoundedByWhatAClipMayBe) {
         int64_t framesAt48k = 0;
     } cases[] = {
         // 9 KB at 46 Hz is 3 minutes, which took the resampler half a minute to make.
-        {"46 Hz is below the rates a clip may have", 46, 9000, "unsupported sample rate 46 Hz (8000 to 192000 Hz)"},
+        {"46 Hz is below the rates a clip may have", 46, 9000,
+         "unsupported sample rate 46 Hz (8000 to 192000 Hz)"},
         {"a rate above 192 kHz", 384000, 1000, "unsupported sample rate 384000 Hz"},
         {"8 kHz is the lowest rate", 8000, 8000, nullptr, 48000},
         {"a rate whose phases never repeat", 44099, 44099, nullptr, 48000},

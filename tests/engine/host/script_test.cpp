@@ -374,7 +374,7 @@ TEST_F(ScriptRunTest, AFaultyOrMisplacedScriptStopsTheStartBeforeAnythingRuns) {
         o.dataDir = dir.path;
         o.startScene = "Start";
         o.assetDir = ORVALE_ASSET_DIR;
-        auto file = c.path ? (std::string_view(c.path) == "." ? dir.path : std::filesystem::path(c.path))
+        auto file = c.path   ? (std::string_view(c.path) == "." ? dir.path : std::filesystem::path(c.path))
                     : c.file ? dir.Write("bad.script", c.file)
                              : dir.path / "missing.script";
         o.extra = {{"--script", file.string()}};

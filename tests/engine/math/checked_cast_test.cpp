@@ -54,11 +54,8 @@ TEST(ClampedCast, OutOfRangeValuesAreHeldAndNaNGivesTheLowBound) {
         double value;
         int expected;
     } cases[] = {
-        {"inside", 7.8, 7},
-        {"above", 1e30, 100},
-        {"infinity", kInf, 100},
-        {"below", -1e30, 1},
-        {"NaN", kNaN, 1},
+        {"inside", 7.8, 7},  {"above", 1e30, 100}, {"infinity", kInf, 100},
+        {"below", -1e30, 1}, {"NaN", kNaN, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

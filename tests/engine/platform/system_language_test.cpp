@@ -67,8 +67,8 @@ TEST(SystemLanguage, TheFirstNonEmptyVariableWins) {
         {"", "de_DE.UTF-8", "fr_FR.UTF-8", SystemLanguage::German},
         {"", "", "fr_FR.UTF-8", SystemLanguage::French},
         {"", "", "", SystemLanguage::English},
-        {"C", "", "it_IT.UTF-8", SystemLanguage::English}, // LC_ALL=C overrides the user's LANG
-        {"\xff", "", "it_IT.UTF-8", SystemLanguage::Italian},  // not UTF-8: no locale name at all
+        {"C", "", "it_IT.UTF-8", SystemLanguage::English},    // LC_ALL=C overrides the user's LANG
+        {"\xff", "", "it_IT.UTF-8", SystemLanguage::Italian}, // not UTF-8: no locale name at all
         {"", "de_\xc3", "", SystemLanguage::English},
     };
     for (const Case& c : cases) {

@@ -293,12 +293,15 @@ TEST_F(PainterTest, AHugeRectangleOrDocumentGetsABoundedRasterNotAWrappedSize) {
         SpriteDrawOptions options;
     } cases[] = {
         {"a rectangle 1e10 wide", {0, 0, 1e10f, 1e10f}, {}},
-        {"a rectangle of infinite size", {0, 0, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()}, {}},
+        {"a rectangle of infinite size",
+         {0, 0, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()},
+         {}},
         {"a sliced sprite at a border scale of 1e30", {0, 0, 40, 40}, {.sliced = true, .borderScale = 1e30f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto sprite = Sprite::FromSvg(std::span(reinterpret_cast<const uint8_t*>(small.data()), small.size()));
+        auto sprite =
+            Sprite::FromSvg(std::span(reinterpret_cast<const uint8_t*>(small.data()), small.size()));
         ASSERT_TRUE(sprite.ok());
         {
             Painter p(target);
