@@ -22,6 +22,11 @@ if(ORVALE_SANITIZE)
     set(ORVALE_FUZZED_LIBRARIES core data render audio host input platform ui settings localization)
   endif()
   add_compile_options(-fsanitize=${ORVALE_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14's check of calls through mistyped function pointers makes its assembler fail on some
+    # test files ("Cannot represent a difference across sections"); g++ has no such check either.
+    add_compile_options(-fno-sanitize=function)
+  endif()
   add_link_options(-fsanitize=${ORVALE_SANITIZERS})
 endif()
 
