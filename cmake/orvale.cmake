@@ -16,8 +16,8 @@ if(ORVALE_SANITIZE)
   set(ORVALE_SANITIZERS address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     string(APPEND ORVALE_SANITIZERS ",float-cast-overflow")
-    # The fuzz targets (fuzz/CMakeLists.txt) see coverage inside the libraries they drive. Only
-    # those carry it: clang 14 cannot compile coroutine bodies with it.
+    # The fuzz targets (fuzz/CMakeLists.txt) see coverage inside the engine libraries they drive;
+    # only those carry it, so the tests and the app's modules build as they would without fuzzing.
     set(ORVALE_FUZZ ON)
     set(ORVALE_FUZZED_LIBRARIES core data render audio host input platform ui settings localization)
   endif()
