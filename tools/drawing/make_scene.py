@@ -4,7 +4,8 @@
   assets/scenes/Drawing.json                        the scene
   assets/Resources/Prefabs/Drawing/MoveLabel{A..E}  move-list labels, one per column
   assets/Resources/Prefabs/Drawing/CardLabel{A..E}  card-list labels, one per column
-  assets/sprites/drawing/export_preview.png         the picture in the export question
+  assets/sprites/drawing/export_preview.png         the export question's fallback picture
+  assets/renderTextures/DrawingCard.rendertexture   the screenshot camera's 1280 x 720 target
 
   python3 tools/drawing/make_scene.py          rewrites them
   python3 tools/drawing/make_scene.py --check  exits 1 when a committed file differs
@@ -17,9 +18,10 @@ Canvas children, in hierarchy (and draw) order:
   SavePanel   16 slot buttons (25 markers, a preview line and a highlight each), Save, close
   LoadPanel   the same with Load; slots of stored drawings become pressable when it opens
   Popup       dim, panel, title, message, the export preview, OK and cancel (centred as a row)
-The export card is its own canvas ("ExportCard", sort order -1, drawn under the opaque board
-background): a 1280 x 720 card with the drawing's preview over 25 markers and the card list, kept
-together under one object so that a camera can turn it into a picture.
+The export card is its own canvas ("ExportCard"), bound to the screenshot camera ("ShotCamera", whose
+target is the 1280 x 720 render texture below): a card with the drawing's preview over 25 markers and
+the card list that only that camera sees. The exporter renders it into the picture; the export
+question's preview shows the camera's picture live (the PNG stays as the image's plain texture).
 
 The board is laid out in a 1280 x 800 frame centred on the screen; the canvas scaler keeps at least
 1280 x 800 canvas units on every screen from 4:3 to 2:1, and the home and close buttons sit in the
@@ -31,6 +33,13 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SCENE = os.path.join(ROOT, 'assets', 'scenes', 'Drawing.json')
 PREFABS = os.path.join(ROOT, 'assets', 'Resources', 'Prefabs', 'Drawing')
 PREVIEW_PNG = os.path.join(ROOT, 'assets', 'sprites', 'drawing', 'export_preview.png')
+CARD_TEXTURE = 'renderTextures/DrawingCard.rendertexture'
+CARD_TEXTURE_FILE = os.path.join(ROOT, 'assets', *CARD_TEXTURE.split('/'))
+CARD_SIZE = (1280, 720)
+# Written over the start of every exported JPEG: SOI, the JFIF APP0 segment (16 bytes) declaring
+# 300 x 300 dots per inch, no thumbnail; the encoder's own first 20 bytes are the same with 0 dpi.
+HEADER_300_DPI = [0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01,
+                  0x01, 0x01, 0x2C, 0x01, 0x2C, 0x00, 0x00]
 
 INK = '#3D405B'
 ACCENT = '#E07A5F'
@@ -38,6 +47,10 @@ GREEN = '#81B29A'
 LINE = '#118AB2'
 SOFT = '#B9BCCF'
 FONT = 'DejaVuSans-Bold'
+# Arabic texts take the Arabic face in the Latin labels' bold weight, a little larger: at one size its
+# letters look smaller than the Latin face's (the tangram and menu scenes use the same pair).
+ARABIC_FONT = 'NotoSansArabic-Bold'
+ARABIC_SCALE = 1.12
 X_NAMES = 'ABCDE'
 Y_NAMES = '12345'
 # One colour per column, shared by the grid's column letters and the list labels.
@@ -97,7 +110,8 @@ def label(key, size, color=INK, align=4, localize=True, min_size=14):
                                                      'bestFit': True, 'bestFitMinSize': min_size,
                                                      'bestFitMaxSize': size}},
              {'type': 'FontChooser', 'fields': {'alternativeFontLanguages': ['Arabic'],
-                                                'alternativeFont': 'NotoSansArabic-Regular'}}]
+                                                'alternativeFont': ARABIC_FONT,
+                                                'alternativeFontScale': ARABIC_SCALE}}]
     if localize:
         comps.append({'type': 'UILocalize', 'fields': {'key': key}})
     return comps
@@ -145,19 +159,23 @@ def polyline(color, thickness, positions=None):
                                                     'points': [{'positions': positions or []}]}}
 
 
-def icon_button(name, sprite, pos, on_click, caption=None, anchor=(0.5, 0.5), interactable=True, extra=()):
+def icon_button(name, sprite, pos, on_click, caption=None, anchor=(0.5, 0.5), interactable=True, extra=(),
+                caption_width=136):
     children = []
     if caption:
         # The Arabic font's lines are tall: the box leaves room for them at full size.
-        children.append(obj('Caption', [rect(pos=(0, -70), size=(136, 60))] + label(caption, 26, INK)))
+        children.append(obj('Caption', [rect(pos=(0, -70), size=(caption_width, 60))] + label(caption, 26, INK)))
     return obj(name, [rect(pos=pos, size=(96, 96), amin=anchor), image(sprite, raycast=True),
                       button(on_click + [tap()], interactable=interactable)] + list(extra), children)
 
 
 def text_button(name, key, pos, size, color, on_click, pressed='#6C9A83'):
+    # The label's box is a little lower than the button: one Arabic line fits at full size, two Latin
+    # lines do not, so a Latin label keeps to one line (and shrinks if it must) instead of wrapping
+    # onto the button's edge.
     return obj(name, [rect(pos=pos, size=size), image('sprites/ui/button.svg', color, raycast=True, sliced=True),
                       button(on_click + [tap()], pressed=pressed)],
-               [obj('Label', [rect(size=(-40, 0), amin=(0, 0), amax=(1, 1))] + label(key, 40, '#FFFFFF'))])
+               [obj('Label', [rect(size=(-40, -10), amin=(0, 0), amax=(1, 1))] + label(key, 40, '#FFFFFF'))])
 
 
 # ---- the board ---------------------------------------------------------------------------------
@@ -216,17 +234,26 @@ def move_list():
                 'onPointerUp': [call(CONTROLLER, 'OnScrollDownButtonReleased')]}}])])
 
 
+# The tool column: its card keeps the left edge 25 units inside the frame and ends 20 units before the
+# grid card. The card's white face is inset 6 units at the top and the sides and 14 at the bottom
+# (its shadow); the four tools sit at a pitch of 140 so that the first icon's top and the last
+# caption's foot keep the same clear margin to the face as the captions keep to its sides.
+TOOLS_CENTRE = (-535, -75)
+TOOLS_SIZE = (160, 610)
+TOOL_YS = (235, 95, -45, -185)
+TOOL_CAPTION_WIDTH = 128
+
+
 def board():
-    tools = obj('Tools', [rect(pos=(-545, -75), size=(140, 610)), image('sprites/ui/card.svg', sliced=True)], [
-        icon_button('NewButton', 'sprites/drawing/new.svg', (0, 233), [call(CONTROLLER, 'OnNewDrawButtonPressed')],
-                    'DRAW_NEW', interactable=False),
-        icon_button('SaveButton', 'sprites/drawing/save.svg', (0, 85), [call(CONTROLLER, 'OnShowSaveButtonPressed')],
-                    'DRAW_SAVE', interactable=False),
-        icon_button('LoadButton', 'sprites/drawing/load.svg', (0, -63), [call(CONTROLLER, 'OnShowLoadButtonPressed')],
-                    'DRAW_LOAD'),
+    def tool(name, y, handler, key, interactable=True):
+        return icon_button(name, 'sprites/drawing/%s.svg' % name[:-6].lower(), (0, y), [call(CONTROLLER, handler)],
+                           key, interactable=interactable, caption_width=TOOL_CAPTION_WIDTH)
+    tools = obj('Tools', [rect(pos=TOOLS_CENTRE, size=TOOLS_SIZE), image('sprites/ui/card.svg', sliced=True)], [
+        tool('NewButton', TOOL_YS[0], 'OnNewDrawButtonPressed', 'DRAW_NEW', interactable=False),
+        tool('SaveButton', TOOL_YS[1], 'OnShowSaveButtonPressed', 'DRAW_SAVE', interactable=False),
+        tool('LoadButton', TOOL_YS[2], 'OnShowLoadButtonPressed', 'DRAW_LOAD'),
         # Export stays pressable from the start: a loaded drawing can be exported before any new press.
-        icon_button('ExportButton', 'sprites/drawing/export.svg', (0, -211), [call(CONTROLLER, 'OnExportButtonPressed')],
-                    'DRAW_EXPORT')])
+        tool('ExportButton', TOOL_YS[3], 'OnExportButtonPressed', 'DRAW_EXPORT')])
     return obj('Board', [stretch()], [
         icon_button('HomeButton', 'sprites/drawing/home.svg', (70, -70), [call(CONTROLLER, 'OnHomeButtonPressed')],
                     anchor=(0, 1)),
@@ -274,9 +301,10 @@ def slot_panel(name, title_key, action_key, action_color, pressed, slot_handler,
         icon_button('CloseButton', 'sprites/ui/close.svg', (-70, -70), [call(CONTROLLER, 'OnSaveOrLoadCloseButtonPressed')],
                     anchor=(1, 1)),
         obj('Frame', [rect(size=(1280, 800))], [
-            obj('Title', [rect(pos=(0, 285), size=(960, 124))] + label(title_key, 56)),
+            # Narrow enough to stay clear of the background's sun at every aspect: a long title wraps.
+            obj('Title', [rect(pos=(0, 285), size=(760, 124))] + label(title_key, 56)),
             obj('Slots', [rect(size=(0, 0))], [slot(path, i, slot_handler, interactable) for i in range(SLOTS)]),
-            text_button('ActionButton', action_key, (0, -250), (320, 100), action_color,
+            text_button('ActionButton', action_key, (0, -250), (400, 100), action_color,
                         [call(CONTROLLER, action_handler)], pressed=pressed)])], active=False)
 
 
@@ -294,7 +322,8 @@ def popup():
             obj('Description', [rect(pos=(0, 72), size=(680, 150))] + label('', 36, INK, localize=False)),
             obj('Preview', [rect(pos=(0, -60), size=(192, 108)),
                             {'type': 'Engine.UIRawImage', 'fields': {'color': '#FFFFFF', 'raycastTarget': False,
-                                                                     'texture': 'sprites/drawing/export_preview.png'}}]),
+                                                                     'texture': 'sprites/drawing/export_preview.png',
+                                                                     'renderTexture': CARD_TEXTURE}}]),
             obj('Buttons', [rect(pos=(0, -186), size=(620, 96)),
                             {'type': 'Engine.GridLayoutGroup', 'fields': {
                                 'cellSize': [260, 96], 'spacing': [60, 0], 'constraintCount': 2,
@@ -314,8 +343,11 @@ def export_card():
     card_markers = [obj('M%d%d' % (x, y), [rect(pos=((x - 2) * CARD_MARKER_PITCH, (2 - y) * CARD_MARKER_PITCH),
                                                  size=(34, 34)), image('sprites/drawing/marker.svg')])
                     for y in range(5) for x in range(5)]
+    # The card's canvas is bound to the screenshot camera: laid out for its 1280 x 720 picture, never
+    # on the screen, and all that camera sees.
     return obj('ExportCard', [rect(size=(0, 0), amin=(0, 1), pivot=(0, 1)),
-                              {'type': 'Engine.Canvas', 'fields': {'sortOrder': -1}}], [
+                              {'type': 'Engine.Canvas', 'fields': {'sortOrder': -1,
+                                                                   'targetCamera': 'ShotCamera#Engine.Camera'}}], [
         obj('Card', [rect(size=(1280, 720)), image(color='#F2C14E')], [
             obj('Paper', [rect(size=(1240, 680)), image('sprites/ui/panel.svg', sliced=True)]),
             obj('Title', [rect(pos=(0, 296), size=(1100, 70))] + label('DRAW_CARD_TITLE', 48, INK)),
@@ -389,8 +421,12 @@ def scene():
         obj('Tap', [{'type': 'AudioClipPlayer', 'fields': {'audioClip': 'sounds/tap.wav', 'priority': 130}}])])
     return {'name': 'Drawing', 'objects': [
         {'name': 'EventSystem', 'components': [{'type': 'Engine.EventSystem'}]},
+        obj('ShotCamera', [{'type': 'Engine.Camera', 'fields': {'backgroundColor': '#F2C14E',
+                                                                'targetTexture': CARD_TEXTURE}}]),
         export_card(), canvas, sounds,
-        obj('Drawing', [controller(), {'type': 'DrawExporter', 'fields': {'drawController': CONTROLLER}}]),
+        obj('Drawing', [controller(), {'type': 'DrawExporter', 'fields': {
+            'screenshotCamera': 'ShotCamera#Engine.Camera', 'drawController': CONTROLLER,
+            'Exif300DPIMetadataBytes': HEADER_300_DPI}}]),
         {'name': 'Scene', 'components': [{'type': 'BackButtonLeavesApp', 'fields': {'defaultSceneBehaviour': False}}]}]}
 
 
@@ -465,6 +501,7 @@ def outputs():
         for kind, size, font in (('MoveLabel', (88, 52), 30), ('CardLabel', (84, 40), 26)):
             files[os.path.join(PREFABS, kind + X_NAMES[x] + '.json')] = (dumps(list_label(kind, x, size, font)) + '\n').encode('utf-8')
     files[PREVIEW_PNG] = preview_png()
+    files[CARD_TEXTURE_FILE] = (json.dumps({'width': CARD_SIZE[0], 'height': CARD_SIZE[1]}) + '\n').encode('utf-8')
     return files
 
 
