@@ -110,6 +110,8 @@ std::uint64_t MaxFileBytes(FileKind kind) {
         return 16 * kMiB;
     case FileKind::Font:
         return 32 * kMiB;
+    case FileKind::RawData:
+        return 64 * kMiB;
     }
     return 0;
 }
@@ -128,6 +130,8 @@ std::string_view FileKindName(FileKind kind) {
         return "text resource";
     case FileKind::Font:
         return "font";
+    case FileKind::RawData:
+        return "data file";
     }
     return "file";
 }

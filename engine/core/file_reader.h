@@ -24,6 +24,7 @@ enum class FileKind {
     Script,    // headless scripts
     Text,      // text resources, the localization table
     Font,
+    RawData, // a raw data asset: a file's bytes as they are
 };
 
 /// The largest file of `kind` that is read, in bytes.

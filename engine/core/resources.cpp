@@ -24,17 +24,16 @@ struct ResourceState {
 
 std::shared_ptr<void> LoadRawData(const std::filesystem::path& file, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         error = "no file \"" + file.generic_string() + "\"";
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
-        error = "\"" + file.generic_string() + "\" could not be read";
+    auto bytes = ReadWholeFile(file, FileKind::RawData);
+    if (!bytes) {
+        error = "\"" + file.generic_string() + "\" " + bytes.error();
         return nullptr;
     }
-    return std::make_shared<RawData>(std::move(bytes));
+    return std::make_shared<RawData>(std::move(bytes).value());
 }
 
 ResourceState& State() {

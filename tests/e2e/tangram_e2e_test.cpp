@@ -95,8 +95,9 @@ TEST(TangramEndToEnd, MakeRunWithoutADisplayPlaysTheDemoAndItsSignalIsHeard) {
     auto samples = clip.clip->samples();
     for (size_t i = 0; i + 1 < samples.size(); i += 2)
         mono.push_back(0.5f * (samples[i] + samples[i + 1]));
-    const std::string heard = E2E::DecodeDtmf(mono, Engine::AudioClip::SampleRate);
-    EXPECT_NE(heard.find("*01#"), std::string::npos) << "heard \"" << heard << "\"";
+    const std::vector<Receiver::LevelSignal> heard = Receiver::DecodeLevelSignals(mono);
+    ASSERT_EQ(heard.size(), 1u) << "level 1's signal, sent once";
+    EXPECT_EQ(heard[0].level, 1);
     std::filesystem::remove_all(dir);
     std::filesystem::remove(dir.string() + ".out");
 }
