@@ -198,6 +198,16 @@ DrawController* BoardTest::StartBoard() {
     return board;
 }
 
+void BoardTest::EndBoard() {
+    Destroy(&board->sceneObject());
+    Step();
+    settings->DeleteAll();
+    Log::ClearCapture();
+    grid.clear();
+    saveSlots.clear();
+    loadSlots.clear();
+}
+
 UIButton* BoardTest::Button(Vec2i c) const {
     return grid[static_cast<size_t>(c.x + 5 * c.y)];
 }

@@ -52,6 +52,9 @@ public:
     DrawController* MakeBoard();
     /// MakeBoard and one frame.
     DrawController* StartBoard();
+    /// Destroys the board and empties the store, the captured log and the board's buttons, so that a
+    /// table's next row builds a fresh board.
+    void EndBoard();
 
     Engine::UIButton* Button(Engine::Vec2i c) const;
     /// Presses the grid point named like "C4".

@@ -621,13 +621,7 @@ TEST_F(DrawControllerTest, EveryConfirmableActionAsksAndOkRunsIt) {
             }
             EXPECT_FALSE(board->*row.waitFlag);
             EXPECT_FALSE(board->*row.confirmedFlag) << "the action clears its confirmed flag";
-            Destroy(&board->sceneObject());
-            Step();
-            settings->DeleteAll();
-            Log::ClearCapture();
-            grid.clear();
-            saveSlots.clear();
-            loadSlots.clear();
+            EndBoard();
         }
     }
 }

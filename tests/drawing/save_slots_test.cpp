@@ -217,13 +217,7 @@ TEST_F(SaveSlotsTest, ADamagedStoreLoadsWhatIsValidAndNamesTheSlot) {
             EXPECT_EQ(Interactable(loadSlots), std::vector<int>{});
         }
         EXPECT_EQ(Log::CountContaining(LogLevel::Error, ""), 0);
-        Destroy(&board->sceneObject());
-        Step();
-        settings->DeleteAll();
-        Log::ClearCapture();
-        grid.clear();
-        saveSlots.clear();
-        loadSlots.clear();
+        EndBoard();
     }
 }
 
