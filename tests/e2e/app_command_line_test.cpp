@@ -2,6 +2,8 @@
 // locale, a script that is no file, outputs that cannot be written, a frame too large to hold.
 // Each row runs the headless binary and reads its exit code and its log.
 
+#include "e2e_support.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,14 +17,12 @@
 
 namespace {
 
-const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
+using E2E::kBinary;
 
 class AppCommandLineTest : public ::testing::Test {
 protected:
     AppCommandLineTest() {
-        dir = std::filesystem::temp_directory_path() / ("orvale-command-line-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = E2E::FreshFolder("orvale-command-line");
     }
     ~AppCommandLineTest() override { std::filesystem::remove_all(dir); }
 

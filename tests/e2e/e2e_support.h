@@ -1,7 +1,7 @@
 #pragma once
 
 // What the whole-app runs share: the built app, a fresh scratch folder per run, the headless app
-// started in that folder, and its PNG screenshots read back.
+// started in that folder, its PNG screenshots read back and its stereo recording made mono.
 
 #include "engine/render/image_codec.h"
 #include "engine/render/texture.h"
@@ -10,8 +10,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace E2E {
 
@@ -44,6 +46,15 @@ inline Engine::Texture Shot(const std::filesystem::path& file) {
     auto picture = Engine::DecodePng(*bytes);
     EXPECT_TRUE(picture) << file;
     return picture ? std::move(*picture) : Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
+}
+
+/// A stereo recording as one channel, each frame the mean of its left and right samples.
+inline std::vector<float> Mono(std::span<const float> stereo) {
+    std::vector<float> mono;
+    mono.reserve(stereo.size() / 2);
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2)
+        mono.push_back(0.5f * (stereo[i] + stereo[i + 1]));
+    return mono;
 }
 
 } // namespace E2E

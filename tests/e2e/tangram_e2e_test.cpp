@@ -49,10 +49,7 @@ TEST(TangramEndToEnd, ALevelPlayedWithPointerEventsIsSentAndItsSignalIsHeard) {
 
     auto clip = Engine::AudioClip::TryLoadFile((dir / "run.wav").string());
     ASSERT_TRUE(clip) << "no recording";
-    std::vector<float> mono;
-    auto samples = clip.clip->samples();
-    for (size_t i = 0; i + 1 < samples.size(); i += 2)
-        mono.push_back(0.5f * (samples[i] + samples[i + 1]));
+    const std::vector<float> mono = E2E::Mono(clip.clip->samples());
     EXPECT_EQ(Receiver::KeysOf(Receiver::ReadTones(mono)), "*01#");
     const std::vector<Receiver::LevelSignal> heard = Receiver::DecodeLevelSignals(mono);
     ASSERT_EQ(heard.size(), 1u);
@@ -89,10 +86,7 @@ TEST(TangramEndToEnd, MakeRunWithoutADisplayPlaysTheDemoAndItsSignalIsHeard) {
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / shot)) << shot;
     auto clip = Engine::AudioClip::TryLoadFile((dir / "demo.wav").string());
     ASSERT_TRUE(clip) << "no recording";
-    std::vector<float> mono;
-    auto samples = clip.clip->samples();
-    for (size_t i = 0; i + 1 < samples.size(); i += 2)
-        mono.push_back(0.5f * (samples[i] + samples[i + 1]));
+    const std::vector<float> mono = E2E::Mono(clip.clip->samples());
     const std::vector<Receiver::LevelSignal> heard = Receiver::DecodeLevelSignals(mono);
     ASSERT_EQ(heard.size(), 1u) << "level 1's signal, sent once";
     EXPECT_EQ(heard[0].level, 1);

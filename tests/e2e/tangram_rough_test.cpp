@@ -57,10 +57,7 @@ TEST_P(RoughPlaythrough, LevelsOneToThreeAreSolvedWithRoughDropsAndTapsSentAndTh
 
     auto clip = Engine::AudioClip::TryLoadFile((dir / "run.wav").string());
     ASSERT_TRUE(clip) << "no recording";
-    std::vector<float> mono;
-    auto samples = clip.clip->samples();
-    for (size_t i = 0; i + 1 < samples.size(); i += 2)
-        mono.push_back(0.5f * (samples[i] + samples[i + 1]));
+    const std::vector<float> mono = E2E::Mono(clip.clip->samples());
     // The theme plays all along: the recording's quietest second is not silent.
     const size_t second = Engine::AudioClip::SampleRate;
     double quietest = 1e9;
