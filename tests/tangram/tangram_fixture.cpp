@@ -28,8 +28,6 @@ namespace TangramTesting {
 
 namespace {
 
-int g_counter = 0;
-
 std::string Num(float v) {
     std::ostringstream s;
     s << v;
@@ -46,16 +44,7 @@ std::string Transform(Engine::Vec2 at, float angle) {
 } // namespace
 
 TangramTest::TangramTest() {
-    settings = Engine::SettingsStore::OpenInMemory();
-    Engine::SettingsStore::SetCurrent(settings.get());
-    Engine::Input::Install(*runtime);
-    Engine::Audio::InstallHeadless(*runtime);
-    assets = std::filesystem::temp_directory_path() /
-             ("orvale-tangram-test-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++));
     std::filesystem::create_directories(assets / "Resources" / "Levels");
-    std::filesystem::create_directories(assets / "Resources" / "Prefabs");
-    Engine::Resources::SetAssetRoot(assets);
-    Engine::Data::Install(*runtime);
     std::ofstream(assets / "Resources" / "Prefabs" / "Icon.json")
         << R"({"object": {"name": "Icon", "components": [{"type": "Engine.UIRect"},
              {"type": "Engine.AspectFitter", "enabled": false, "fields": {"aspectMode": 3}}]}})";
@@ -63,11 +52,7 @@ TangramTest::TangramTest() {
 
 TangramTest::~TangramTest() {
     runtime.reset();
-    Engine::Input::Reset();
     Engine::ScreenToWorld::Reset();
-    Engine::SettingsStore::SetCurrent(nullptr);
-    Engine::Resources::ClearCache();
-    std::filesystem::remove_all(assets);
 }
 
 std::shared_ptr<Engine::Template> TangramTest::MakeLevel(const std::string& name,
@@ -163,13 +148,6 @@ TanNiche* TangramTest::NicheOf(const std::string& name) const {
     TanNiche* niche = t ? t->sceneObject().GetComponent<TanNiche>() : nullptr;
     EXPECT_NE(niche, nullptr) << "no niche " << name;
     return niche;
-}
-
-void TangramTest::PressKey(Engine::KeyCode key) {
-    Engine::Input::FeedKey(key, true);
-    Step();
-    Engine::Input::FeedKey(key, false);
-    Step();
 }
 
 } // namespace TangramTesting

@@ -1,9 +1,9 @@
 #pragma once
-// Fixture for the tangram tests: a fresh runtime with input, settings and headless audio; level
-// templates written as scene data from a short list of pieces and niches; a play screen built in
+// Fixture for the tangram tests: the app modules' runtime set-up (input, settings, headless audio,
+// a scratch asset folder); level templates written as scene data from a short list of pieces and niches; a play screen built in
 // code around them, with a map that records what it is told.
 
-#include "tests/engine/core/probe.h"
+#include "tests/support/app_runtime_test.h"
 
 #include "engine/input/input.h"
 #include "engine/math/vec.h"
@@ -50,7 +50,7 @@ struct NicheSpec {
     float angle = 0;
 };
 
-class TangramTest : public Engine::Testing::RuntimeTest {
+class TangramTest : public Engine::Testing::AppRuntimeTest {
 public:
     TangramTest();
     ~TangramTest() override;
@@ -69,12 +69,7 @@ public:
     Tan* PieceOf(const std::string& name) const;
     TanNiche* NicheOf(const std::string& name) const;
 
-    /// Frames until `seconds` of game time have passed (the simulated step is 1/60 s).
-    static int Frames(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
-    void PressKey(Engine::KeyCode key);
 
-    std::unique_ptr<Engine::SettingsStore> settings;
-    std::filesystem::path assets;
     TangramPlayController* play = nullptr;
     MapRecorder* map = nullptr;
     Engine::SceneObject* popup = nullptr;
