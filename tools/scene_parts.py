@@ -1,6 +1,6 @@
 """The scene-file pieces the scene generators share (tools/levels/make_scene.py,
 tools/drawing/make_scene.py): the JSON layout of a committed scene, and the rect, image, label,
-button, object and call entries in the form the engine's scene loader reads.
+button, object, call and canvas-scaler entries in the form the engine's scene loader reads.
 
 A generator imports it with tools/ on its path:
 
@@ -90,3 +90,12 @@ def call(target, operation, argument=None):
     if argument is not None:
         c['argument'] = argument
     return c
+
+
+def canvas_scaler(entries):
+    """The canvas scaler of a full-screen canvas: per screen shape the last entry (ratio, reference
+    resolution, match width 0 ... height 1) whose ratio the screen reaches."""
+    return {'type': 'AdaptiveCanvasScaler', 'fields': {
+        'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0, 'matchWidthOrHeight': 0.5,
+        'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': ref, 'screenMatchMode': 0,
+                 'matchWidthOrHeight': m} for r, ref, m in entries]}}

@@ -29,7 +29,7 @@ screen's upper corners. Grid points are 100 x 100 with a pitch of 116; row "1" i
 """
 import csv, json, os, struct, sys, zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from scene_parts import FONT, INK, button, call, dumps, image, label, obj, rect, stretch  # noqa: E402
+from scene_parts import FONT, INK, button, canvas_scaler, call, dumps, image, label, obj, rect, stretch  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SCENE = os.path.join(ROOT, 'assets', 'scenes', 'Drawing.json')
@@ -326,10 +326,8 @@ def scene():
     canvas = {'name': 'Canvas', 'components': [
         rect(size=(0, 0), amin=(0, 1), pivot=(0, 1)),
         {'type': 'Engine.Canvas', 'fields': {'sortOrder': 0}},
-        {'type': 'AdaptiveCanvasScaler', 'fields': {
-            'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0, 'matchWidthOrHeight': 0.5,
-            'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0,
-                     'matchWidthOrHeight': m} for r, m in (([4, 3], 0), ([16, 10], 0.5), ([16, 9], 1), ([2, 1], 1))]}},
+        canvas_scaler([([4, 3], [1280, 800], 0), ([16, 10], [1280, 800], 0.5), ([16, 9], [1280, 800], 1),
+                       ([2, 1], [1280, 800], 1)]),
         {'type': 'Engine.GraphicRaycaster'}],
         'children': [
             obj('Background', [stretch(), image('sprites/ui/background.svg')]),

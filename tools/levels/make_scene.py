@@ -18,7 +18,7 @@ mapping the screen to a world of its own, world units are the screen pixels the 
 """
 import json, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from scene_parts import INK, button, call, dumps, image, label, obj, rect, stretch  # noqa: E402
+from scene_parts import INK, button, canvas_scaler, call, dumps, image, label, obj, rect, stretch  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 OUT = os.path.join(ROOT, 'assets', 'scenes', 'Tangram.json')
@@ -280,10 +280,7 @@ def scene():
     canvas = {'name': 'Canvas', 'components': [
         rect(size=(0, 0), amin=(0, 1), pivot=(0, 1)),
         {'type': 'Engine.Canvas', 'fields': {'sortOrder': 0}},
-        {'type': 'AdaptiveCanvasScaler', 'fields': {
-            'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0, 'matchWidthOrHeight': 0.5,
-            'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': ref, 'screenMatchMode': 0,
-                     'matchWidthOrHeight': m} for r, ref, m in PORTRAIT + LANDSCAPE]}},
+        canvas_scaler(PORTRAIT + LANDSCAPE),
         {'type': 'Engine.GraphicRaycaster'},
         # The screens stay clear of notches and rounded corners; the background and the send popup's
         # dimming (its panel is centred) cover the whole screen.
