@@ -32,6 +32,8 @@
 #include "engine/ui/ui_polyline.h"
 #include "engine/ui/ui_rect.h"
 
+#include "bench/support/turbojpeg_ceiling.h"
+
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -212,24 +214,7 @@ void BM_Encode_Ours(benchmark::State& state) {
 
 void BM_Encode_TurboJpeg(benchmark::State& state) {
     Card& card = TheCard();
-    tjhandle tj = tjInitCompress();
-    unsigned long capacity = tjBufSize(kW, kH, TJSAMP_420);
-    unsigned char* buffer = tjAlloc(static_cast<int>(capacity));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        unsigned char* out = buffer;
-        unsigned long size = capacity;
-        if (tjCompress2(tj, card.rgb.data(), kW, kW * 3, kH, TJPF_RGB, &out, &size, TJSAMP_420, 75, TJFLAG_NOREALLOC) !=
-            0) {
-            state.SkipWithError(tjGetErrorStr2(tj));
-            break;
-        }
-        bytes = size;
-        benchmark::DoNotOptimize(out);
-    }
-    tjFree(buffer);
-    tjDestroy(tj);
-    state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+    BenchSupport::TimeTurboJpeg(state, card.rgb, kW, kH);
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include "engine/render/text_layout.h"
 #include "engine/render/texture.h"
 
+#include "bench/support/turbojpeg_ceiling.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <turbojpeg.h>
@@ -352,25 +354,8 @@ void BM_Jpeg_Ours_RenderTextureDirect(benchmark::State& state) {
 
 void BM_Jpeg_TurboJpeg_Direct(benchmark::State& state) {
     JpegFrame& f = Frame720();
-    tjhandle tj = tjInitCompress();
-    unsigned long capacity = tjBufSize(1280, 720, TJSAMP_420);
-    unsigned char* buffer = tjAlloc(static_cast<int>(capacity));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        unsigned char* out = buffer;
-        unsigned long size = capacity;
-        if (tjCompress2(tj, f.rgb.data(), 1280, 1280 * 3, 720, TJPF_RGB, &out, &size, TJSAMP_420, 75,
-                        TJFLAG_NOREALLOC) != 0) {
-            state.SkipWithError(tjGetErrorStr2(tj));
-            break;
-        }
-        bytes = size;
-        benchmark::DoNotOptimize(out);
-    }
-    tjFree(buffer);
-    tjDestroy(tj);
+    BenchSupport::TimeTurboJpeg(state, f.rgb, 1280, 720);
     state.SetItemsProcessed(state.iterations());
-    state.counters["jpeg_bytes"] = static_cast<double>(bytes);
 }
 
 // The conversion alone, to show where the export's time goes.
