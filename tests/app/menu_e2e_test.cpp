@@ -1,8 +1,7 @@
 // The app binary itself: two starts sharing one settings database show the main menu's
 // information popup on the first start only.
 
-#include "engine/render/image_codec.h"
-#include "engine/render/texture.h"
+#include "tests/e2e/e2e_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,7 @@
 
 namespace {
 
-const std::string kBinary = std::string(ORVALE_BINARY_DIR) + "/orvale-play";
+using E2E::kBinary;
 
 // Runs the app headless until the main menu has opened and saves its picture.
 Engine::Texture RunAndShoot(const std::filesystem::path& dataDir, const std::filesystem::path& png,
@@ -22,13 +21,7 @@ Engine::Texture RunAndShoot(const std::filesystem::path& dataDir, const std::fil
                           "' --headless --frames 30 --data-dir '" + dataDir.string() + "' --screenshot '" +
                           png.string() + "' 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    auto bytes = Engine::ReadFileBytes(png.string());
-    EXPECT_TRUE(bytes) << "no screenshot";
-    if (!bytes)
-        return Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
-    auto texture = Engine::DecodePng(*bytes);
-    EXPECT_TRUE(texture);
-    return texture ? std::move(*texture) : Engine::Texture(1, 1, Engine::TextureFormat::RGBA32);
+    return E2E::Shot(png);
 }
 
 float Luminance(const Engine::Texture& t, int x, int yFromTop) {
@@ -39,9 +32,7 @@ float Luminance(const Engine::Texture& t, int x, int yFromTop) {
 TEST(MenuEndToEnd, TheInformationPopupShowsOnTheFirstStartOnly) {
     if (!std::filesystem::exists(kBinary))
         GTEST_SKIP() << "orvale-play is not built";
-    auto dir = std::filesystem::temp_directory_path() / ("orvale-menu-e2e-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = E2E::FreshFolder("orvale-menu-e2e");
 
     Engine::Texture first = RunAndShoot(dir / "data", dir / "first.png");
     Engine::Texture second = RunAndShoot(dir / "data", dir / "second.png");
