@@ -26,7 +26,7 @@ using namespace TangramTesting;
 
 namespace {
 
-constexpr int kLevels = 10;
+constexpr int kLevels = 30;
 
 using Polygon = std::vector<Engine::Vec2>;
 

@@ -16,16 +16,23 @@ figure sits in the middle, the loose pieces stand in two columns left and right 
 Pieces only turn, never flip: a figure with the mirrored parallelogram gets a mirrored piece (its
 own id) and a niche for it.
 """
-import json, math, os, sys
+import json, math, os, random, sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 FIGURES = os.path.join(ROOT, 'tests', 'tangram', 'figures')
 OUT_LEVELS = os.path.join(ROOT, 'assets', 'Resources', 'Levels')
 OUT_PIECES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'pieces')
 OUT_SHAPES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'shapes')
+OUT_GUIDES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'guides')
 
-# Easy to harder: the convex figures first, then the well-known ones.
-ORDER = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
+# Easy to harder: the convex figures first, then the well-known ones. The same run of figures comes
+# three times, each time harder to read: levels 1-10 draw every piece's place inside the outline,
+# 11-20 show only the figure's outer outline, 21-30 its silhouette alone, facing the other way (so
+# most of them need the mirrored parallelogram).
+FIRST_STEP = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
+ORDER = FIRST_STEP + FIRST_STEP + [name + '_mirrored' for name in FIRST_STEP]
+STEP_LEVELS = 10      # levels per step
+STEPS = ['places', 'outline', 'silhouette']
 
 # Piece ids: a piece fits every niche of its id. The mirrored parallelogram cannot be turned into
 # the plain one, so it is a kind of its own.
@@ -50,10 +57,19 @@ SCATTER = [(-470, 165), (470, 175), (-470, -185), (-300, 0), (300, -110), (300, 
 # A tap on the selected piece turns it clockwise to the next mark this many degrees apart; every
 # niche stands on a mark, so taps alone bring any piece to its niche's exact turn.
 TAP_TURN = 45
-# How far each loose piece is turned from its niche (degrees); shifted per level so no two levels
-# start alike, and never near a turn that already fits (each is 20 or more away from every
-# multiple of the symmetry).
-TURNS = [35, -60, 70, 125, -25, 50, 110, -110, 65, -45]
+# How far each loose piece is turned from its niche (degrees), per step; shifted per level so no two
+# levels start alike, and never near a turn that already fits (each is 20 or more away from every
+# multiple of the symmetry). The first step turns pieces a little, the second freely, the third
+# anywhere round.
+TURNS = [[25, -30, 40, -25, 35, -40, 30, -35, 45, -45],
+         [35, -60, 70, 125, -25, 50, 110, -110, 65, -45],
+         [160, -155, 115, 200, -130, 245, 155, -200, 290, -115]]
+# The play area the loose pieces must stay inside (canvas units from the middle): the 1280 x 800
+# layout as a 1220-unit-wide portrait screen shows it, no taller than 700 units (a 1280 x 720
+# canvas), less a margin; the back button's corner (top left) and the figure's box stay clear.
+AREA = (-600, -348, 600, 348)
+BACK_CORNER = (-500, 262)
+GAP = 14
 
 
 def dumps(v, ind=0):
@@ -70,7 +86,7 @@ def dumps(v, ind=0):
 def check_turns():
     # A loose piece must not start on a turn that already fits its niche (the tolerance is 20,
     # strictly less counts).
-    for turn in TURNS:
+    for turn in sum(TURNS, []):
         for step in (90, 180, 360):
             off = turn % step
             assert min(off, step - off) >= 20, (turn, step)
@@ -168,8 +184,87 @@ def norm(a):
     return a + 0.0
 
 
+def turned(points, degrees):
+    a = math.radians(degrees)
+    c, s = math.cos(a), math.sin(a)
+    return [(x * c - y * s, x * s + y * c) for x, y in points]
+
+
+def separated(a, b, gap):
+    """True when two convex polygons lie at least `gap` apart along one of their edge normals."""
+    for poly in (a, b):
+        for i in range(len(poly)):
+            (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+            nx, ny = y2 - y1, x1 - x2
+            n = math.hypot(nx, ny)
+            nx, ny = nx / n, ny / n
+            pa = [x * nx + y * ny for x, y in a]
+            pb = [x * nx + y * ny for x, y in b]
+            if min(pb) - max(pa) >= gap or min(pa) - max(pb) >= gap:
+                return True
+    return False
+
+
+def fits_area(poly, figure_box):
+    x0, y0, x1, y1 = AREA
+    if any(x < x0 or x > x1 or y < y0 or y > y1 for x, y in poly):
+        return False
+    if any(x < BACK_CORNER[0] and y > BACK_CORNER[1] for x, y in poly):
+        return False
+    fx0, fy0, fx1, fy1 = figure_box
+    box = [(fx0, fy0), (fx1, fy0), (fx1, fy1), (fx0, fy1)]
+    return separated(poly, box, GAP)
+
+
+def scatter(index, outlines, figure_box):
+    """Start places for the loose pieces: the first step keeps the two columns; later levels draw
+    places at random (seeded by the level, so every run writes the same) until no piece overlaps
+    another, the figure or the back button's corner and all lie inside the play area."""
+    if index < STEP_LEVELS:
+        return [SCATTER[i] for i in range(len(outlines))]
+    rnd = random.Random(1000 + index)
+    order = sorted(range(len(outlines)), key=lambda i: -max(math.hypot(x, y) for x, y in outlines[i]))
+    for _ in range(2000):
+        places, placed = {}, []
+        for i in order:
+            for _ in range(400):
+                side = rnd.choice((-1, 1))
+                at = (side * rnd.uniform(figure_box[2] + 20, AREA[2]), rnd.uniform(AREA[1], AREA[3]))
+                poly = [(at[0] + x, at[1] + y) for x, y in outlines[i]]
+                if fits_area(poly, figure_box) and all(separated(poly, q, GAP) for q in placed):
+                    places[i] = (round(at[0]), round(at[1]))
+                    placed.append([(places[i][0] + x, places[i][1] + y) for x, y in outlines[i]])
+                    break
+            else:
+                break
+        if len(places) == len(outlines):
+            return [places[i] for i in range(len(outlines))]
+    raise RuntimeError('no start places found for level %d' % (index + 1))
+
+
+def guide(number, fig, step):
+    """The outline of levels 11-20 (the outer edge only, no inner lines) and the silhouette of 21-30
+    (the figure filled in one dark tone): every piece stroked thick, then filled with a thin stroke
+    of the fill's own colour, which hides the seams."""
+    w, h = fig['size']
+    scale = 175.0 / max(w, h)
+    width, height = (w + 2 * PAD) * scale, (h + 2 * PAD) * scale
+    fill = '#FFFFFF' if step == 'outline' else '#5C607D'
+    opacity = '0.55' if step == 'outline' else '1'
+    polys = [' '.join('%s,%s' % (fmt(x), fmt(h - y)) for x, y in p['vertices']) for p in fig['pieces']]
+    body = ''.join('  <polygon points="%s" fill="%s" stroke="%s" stroke-width="0.1" stroke-linejoin="round"/>\n'
+                   % (pts, OUTLINE, OUTLINE) for pts in polys)
+    body += ''.join('  <polygon points="%s" fill="%s" stroke="%s" stroke-width="0.03" stroke-linejoin="round"/>\n'
+                    % (pts, fill, fill) for pts in polys)
+    write(os.path.join(OUT_GUIDES, 'level%02d.svg' % number),
+          '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s %s %s %s">\n'
+          '  <g opacity="%s">\n%s  </g>\n</svg>\n'
+          % (round(width), round(height), fmt(-PAD), fmt(-PAD), fmt(w + 2 * PAD), fmt(h + 2 * PAD), opacity, body))
+
+
 def level(index, fig, kinds):
     number = index + 1
+    step = STEPS[index // STEP_LEVELS] if index // STEP_LEVELS < len(STEPS) else STEPS[-1]
     name = 'Level%02d' % number
     w, h = fig['size']
     unit = min(MAX_UNIT, math.floor(FIT / max(w, h)))
@@ -177,6 +272,17 @@ def level(index, fig, kinds):
 
     def place(p):
         return (fx + (p[0] - w / 2) * unit, fy + (p[1] - h / 2) * unit)
+
+    # The loose pieces' outlines as they start (turned), to find places for them.
+    starts, outlines = [], []
+    for i, p in enumerate(fig['pieces']):
+        pts = canonical(kinds, p['kind'], p['mirrored'])
+        c = centroid(pts)
+        start = norm(p['rotation'] + TURNS[index // STEP_LEVELS % len(TURNS)][(i + index * 3) % len(TURNS[0])])
+        starts.append(start)
+        outlines.append(turned([((x - c[0]) * unit, (y - c[1]) * unit) for x, y in pts], start))
+    lo, hi = place((0, 0)), place((w, h))
+    places = scatter(index, outlines, (lo[0], lo[1], hi[0], hi[1]))
 
     niches, tans = [], []
     for i, p in enumerate(fig['pieces']):
@@ -193,8 +299,11 @@ def level(index, fig, kinds):
             'transform': {'rotation': [0, 0, angle]},
             'components': [
                 rect(pos=at, size=(side, side)),
-                {'type': 'Engine.UIImage', 'fields': {'sprite': 'sprites/tangram/pieces/slot_%s.svg' % kind,
-                                                      'raycastTarget': False}},
+                # Only the first step draws each piece's place; later ones keep the slot (it still
+                # takes the piece) but show the figure's outline or silhouette instead.
+                {'type': 'Engine.UIImage', 'fields': dict(
+                    {'sprite': 'sprites/tangram/pieces/slot_%s.svg' % kind, 'raycastTarget': False},
+                    **({} if step == 'places' else {'color': '#FFFFFF00'}))},
                 {'type': 'TanNiche', 'fields': {'pieceId': piece_id,
                                                 'image': '%s/Niches/%s/Filled#Engine.UIImage' % (name, niche_name)}}],
             'children': [{'name': 'Filled', 'active': False, 'components': [
@@ -203,9 +312,8 @@ def level(index, fig, kinds):
                                                       'raycastTarget': False}}]}]})
         c = centroid(pts)
         collider = [[round((x - c[0]) * unit, 3), round((y - c[1]) * unit, 3)] for x, y in pts]
-        turn = TURNS[(i + index * 3) % len(TURNS)]
-        start = norm(angle + turn)
-        sx, sy = SCATTER[i]
+        start = starts[i]
+        sx, sy = places[i]
         tans.append({
             'name': 'Tan%d' % (i + 1),
             'transform': {'rotation': [0, 0, start]},
@@ -238,6 +346,16 @@ def level(index, fig, kinds):
                                               'color': '#FFFFFF00', 'raycastTarget': False}},
         {'type': 'Tweens.TweenAlpha', 'enabled': False,
          'fields': {'from': 0, 'to': 1, 'duration': 0.8, 'delay': 0.2, 'ignoreTimeScale': False}}]}
+    children = [
+        {'name': 'Niches', 'components': [rect(**STRETCH)], 'children': niches},
+        outline,
+        {'name': 'Tans', 'components': [rect(**STRETCH)], 'children': tans}]
+    if step != 'places':
+        guide(number, fig, step)
+        children.insert(0, {'name': 'Guide', 'components': [
+            rect(pos=FIGURE_CENTRE, size=(shape_w, shape_h)),
+            {'type': 'Engine.UIImage', 'fields': {'sprite': 'sprites/tangram/guides/level%02d.svg' % number,
+                                                  'raycastTarget': False}}]})
     root = {'object': {
         'name': name,
         'components': [
@@ -247,10 +365,7 @@ def level(index, fig, kinds):
                 'endLineTweenAlpha': '%s/Outline#Tweens.TweenAlpha' % name,
                 'Signal': 'sounds/signals/level%02d.wav' % number,
                 'Sprite': 'sprites/tangram/shapes/level%02d.svg' % number}}],
-        'children': [
-            {'name': 'Niches', 'components': [rect(**STRETCH)], 'children': niches},
-            outline,
-            {'name': 'Tans', 'components': [rect(**STRETCH)], 'children': tans}]}}
+        'children': children}}
     if index == 0:
         tutorial(root['object'], name)
     write(os.path.join(OUT_LEVELS, name + '.json'), dumps(root) + '\n')
@@ -266,7 +381,7 @@ def tutorial(root, name):
     """The first level's hand: it shows the first piece being picked up, turned and dragged into the
     first niche while the other pieces stay locked. It lies over the pieces in their frame, so the
     hand's position is a piece's position, and its pivot is the fingertip."""
-    pieces = root['children'][2]['children']
+    pieces = next(c for c in root['children'] if c['name'] == 'Tans')['children']
     # The hand reads the piece's position as it is enabled, before the first layout places the
     # rectangles, so the piece and the hand carry their places in their transforms as well (a
     # centre-anchored rectangle in a stretched parent sits at its anchored position).

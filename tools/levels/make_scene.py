@@ -19,7 +19,7 @@ import json, os, sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 OUT = os.path.join(ROOT, 'assets', 'scenes', 'Tangram.json')
-LEVELS = 10
+LEVELS = 30
 INK = '#3D405B'
 ACCENT = '#E07A5F'
 GREEN = '#81B29A'

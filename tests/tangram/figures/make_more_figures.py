@@ -97,6 +97,33 @@ ARROW = [
 
 FIGURES = [('arrow', ARROW)]
 
+
+# ---------------------------------------------------------------- mirrored figures
+# The hardest levels show each figure of the easier ones turned to face the other way: the exact
+# pieces reflected about the figure's upright middle line. A figure built with the plain
+# parallelogram then needs the mirrored one, and the other way round.
+MIRRORED = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
+
+
+def q2(pair): return Q2(F(pair[0]), F(pair[1]))
+
+
+def mirrored_figures(own):
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, 'figures.json')) as f:
+        shared = {fig['name']: fig for fig in json.load(f)['figures']}
+    out = []
+    for name in MIRRORED:
+        if name in shared:
+            polys = [[(q2(x), q2(y)) for x, y in p['exact']['vertices']] for p in shared[name]['pieces']]
+        else:
+            polys = own[name]
+        out.append((name + '_mirrored', [[(-x, y) for x, y in poly] for poly in polys]))
+    return out
+
+
+FIGURES += mirrored_figures(dict(FIGURES))
+
 # ---------------------------------------------------------------- output
 def num(q): return round(float(q), 9) + 0.0
 def ex(q): return [str(q.a), str(q.b)]
