@@ -131,4 +131,31 @@ bool Component::IsInvoking(std::string_view operation) const {
     return Runtime::Current().IsInvoking(*this, operation);
 }
 
+namespace {
+
+// Calls `step` on every hooked field of `component` (base types first), then on the component.
+template <class Step>
+void VisitSceneDataHooks(Component& component, Step step) {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = component.type(); t; t = t->Base())
+        chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const FieldInfo& field : (*it)->fields)
+            if (field.hooks)
+                if (ISceneDataHooks* hooks = field.hooks(&component))
+                    step(*hooks);
+    if (auto* own = dynamic_cast<ISceneDataHooks*>(&component))
+        step(*own);
+}
+
+} // namespace
+
+void RunBeforeSceneDataWrite(Component& component) {
+    VisitSceneDataHooks(component, [](ISceneDataHooks& h) { h.OnBeforeSceneDataWrite(); });
+}
+
+void RunAfterSceneDataRead(Component& component) {
+    VisitSceneDataHooks(component, [](ISceneDataHooks& h) { h.OnAfterSceneDataRead(); });
+}
+
 } // namespace Engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/data_node.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_data_hooks.h"
 #include "engine/math/color.h"
 #include "engine/math/keyframe_curve.h"
 #include "engine/math/vec.h"
@@ -50,7 +51,11 @@ struct FieldTraits {
         const TypeInfo* type = FindRecordType(typeid(T));
         if (!type)
             return FieldError(path, "this field's type cannot be set from scene data");
-        return ReadRecordFields(*type, &out, node, ctx, path);
+        FieldResult result = ReadRecordFields(*type, &out, node, ctx, path);
+        if constexpr (std::is_base_of_v<ISceneDataHooks, T>)
+            if (!result)
+                out.OnAfterSceneDataRead();
+        return result;
     }
 };
 

@@ -90,6 +90,13 @@ int SceneObject::SendMessage(std::string_view operation, const Value& argument) 
     return reached;
 }
 
+int SceneObject::SendMessage(std::string_view operation, const Value& argument, SendMessageOptions options) {
+    const int reached = SendMessage(operation, argument);
+    if (reached == 0 && options == SendMessageOptions::RequireReceiver)
+        Log::Error("SendMessage " + std::string(operation) + " on \"" + name + "\" has no receiver", this);
+    return reached;
+}
+
 void SceneObject::SurviveSceneChanges() {
     SceneObject* root = this;
     while (root->m_parent)
@@ -154,7 +161,10 @@ std::unique_ptr<SceneObject> SceneObject::CloneTree(const SceneObject& source) {
                        &source);
             continue;
         }
+        // A clone goes through scene data's two steps in pairs: the original writes, the copy reads.
+        RunBeforeSceneDataWrite(*c);
         std::unique_ptr<Component> cc = type->clone(*c);
+        RunAfterSceneDataRead(*cc);
         cc->m_owner = copy.get();
         copy->m_components.push_back(std::move(cc));
     }

@@ -18,6 +18,10 @@ class Component;
 class Scene;
 class TypeInfo;
 
+/// Whether a message must reach some component: with RequireReceiver (0) an object without a
+/// component of that operation logs an error; DontRequireReceiver (1) passes it over silently.
+enum class SendMessageOptions : int32_t { RequireReceiver = 0, DontRequireReceiver = 1 };
+
 class SceneObject : public Object {
 public:
     std::string name;
@@ -103,6 +107,8 @@ public:
     /// Calls the operation `operation` on every component of this object that has it.
     /// Returns the number of components reached.
     int SendMessage(std::string_view operation, const Value& argument = {});
+    /// The same, and with RequireReceiver an error is logged when no component was reached.
+    int SendMessage(std::string_view operation, const Value& argument, SendMessageOptions options);
 
     /// Moves this object (its root, for a child) to the persistent scene, which single-mode
     /// scene loads do not close.

@@ -10,6 +10,7 @@
 
 #include "engine/core/data_node.h"
 #include "engine/core/field_traits.h"
+#include "engine/core/scene_data_hooks.h"
 #include "engine/core/value.h"
 
 #include <functional>
@@ -30,6 +31,8 @@ struct FieldInfo {
     std::function<FieldResult(void* object, const DataNode& node, FieldReadContext& context,
                               const std::string& path)>
         read;
+    /// The field's scene-data hooks on `object`; null for fields whose type has none.
+    std::function<ISceneDataHooks*(void* object)> hooks;
 };
 
 /// The kind of argument an operation takes.
@@ -166,11 +169,15 @@ public:
     template <class F, class C>
     TypeBuilder& Field(std::string name, F C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        m_info.fields.push_back(
-            {std::move(name),
-             [member](void* obj, const DataNode& node, FieldReadContext& ctx, const std::string& path) {
-                 return FieldTraits<F>::Read(static_cast<T*>(obj)->*member, node, ctx, path);
-             }});
+        FieldInfo field{
+            std::move(name),
+            [member](void* obj, const DataNode& node, FieldReadContext& ctx, const std::string& path) {
+                return FieldTraits<F>::Read(static_cast<T*>(obj)->*member, node, ctx, path);
+            },
+            {}};
+        if constexpr (std::is_base_of_v<ISceneDataHooks, F>)
+            field.hooks = [member](void* obj) -> ISceneDataHooks* { return &(static_cast<T*>(obj)->*member); };
+        m_info.fields.push_back(std::move(field));
         return *this;
     }
 

@@ -49,6 +49,8 @@ constexpr CommandEntry kCommands[] = {
     {"language", Kind::Language},
     {"resolution", Kind::Resolution},
     {"safe-area", Kind::SafeArea},
+    {"orientation", Kind::Orientation},
+    {"mobile", Kind::Mobile},
 };
 
 std::string_view Trim(std::string_view s) {
@@ -225,6 +227,23 @@ std::string ReadArguments(ScriptCommand& cmd, std::string_view name,
         if (!(e = count(4, 4, "X Y W H")).empty() || !(e = numbers(4)).empty())
             return e;
         return cmd.numbers[2] < 0 || cmd.numbers[3] < 0 ? "safe-area takes a width and height from 0" : "";
+    case Kind::Mobile:
+        return choice("on", "off");
+    case Kind::Orientation: {
+        if (!(e = count(1, 1, "portrait, portrait-upside-down, landscape-left or landscape-right")).empty())
+            return e;
+        const std::pair<std::string_view, ScreenOrientation> names[] = {
+            {"portrait", ScreenOrientation::Portrait},
+            {"portrait-upside-down", ScreenOrientation::PortraitUpsideDown},
+            {"landscape-left", ScreenOrientation::LandscapeLeft},
+            {"landscape-right", ScreenOrientation::LandscapeRight}};
+        for (const auto& [word, value] : names)
+            if (args[0] == word) {
+                cmd.count = static_cast<int>(value);
+                return {};
+            }
+        return "unknown orientation \"" + std::string(args[0]) + "\"";
+    }
     }
     return {};
 }
@@ -432,6 +451,18 @@ private:
         case Kind::SafeArea:
             if (auto* d = Double(dynamic_cast<TestDisplay*>(&Platform::Display()), "safe-area"))
                 d->SetSafeArea(Rect{n[0], n[1], n[2], n[3]});
+            else
+                return Outcome::Failed;
+            return Outcome::Next;
+        case Kind::Orientation:
+            if (auto* d = Double(dynamic_cast<TestDisplay*>(&Platform::Display()), "orientation"))
+                d->SetOrientation(static_cast<ScreenOrientation>(cmd.count));
+            else
+                return Outcome::Failed;
+            return Outcome::Next;
+        case Kind::Mobile:
+            if (auto* a = Double(dynamic_cast<TestAppInfo*>(&Platform::AppInfo()), "mobile"))
+                a->SetMobilePlatform(cmd.flag);
             else
                 return Outcome::Failed;
             return Outcome::Next;

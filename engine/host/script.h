@@ -34,6 +34,9 @@
 //   language NAME                 the device language, by its name ("Italian", "English")
 //   resolution W H                the screen size in pixels
 //   safe-area X Y W H             the safe area in pixels from the bottom-left corner
+//   orientation NAME              how the screen is held: portrait, portrait-upside-down,
+//                                 landscape-left or landscape-right
+//   mobile on|off                 whether the device says it is a phone or tablet
 //
 // Device commands, screenshot and expect-log act between frames and take none. The whole script
 // is read and checked before anything runs: an unknown command, a malformed argument, or a finger
@@ -75,6 +78,8 @@ struct ScriptCommand {
         Language,
         Resolution,
         SafeArea,
+        Orientation,
+        Mobile,
     };
     Kind kind = Kind::Frames;
     int line = 0;

@@ -25,6 +25,8 @@ public:
     /// Whole seconds since 1970-01-01 00:00:00 UTC, the fraction dropped.
     /// NOTE: this is the only wall-clock reading in the engine; timing uses the frame clocks.
     virtual std::int64_t GetEpochSeconds() const = 0;
+    /// True on a phone or tablet (touch first, a screen that turns, a safe area that can move).
+    virtual bool IsMobilePlatform() const = 0;
 };
 
 /// The desktop's answers: data under $XDG_DATA_HOME/<product> (or ~/.local/share/<product>)
@@ -39,6 +41,7 @@ public:
     std::string GetProductName() const override { return productName_; }
     std::filesystem::path GetPersistentDataPath() const override;
     std::int64_t GetEpochSeconds() const override;
+    bool IsMobilePlatform() const override { return false; }
 
 private:
     std::string productName_;
@@ -54,12 +57,16 @@ public:
     void SetPersistentDataPath(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
     /// Sets the seconds that GetEpochSeconds reports.
     void SetEpochSeconds(std::int64_t seconds) { epochSeconds_ = seconds; }
+    /// Sets what IsMobilePlatform answers (false at first, like the desktop).
+    void SetMobilePlatform(bool mobile) { mobile_ = mobile; }
 
     std::string GetProductName() const override { return productName_; }
     std::filesystem::path GetPersistentDataPath() const override { return dataFolder_; }
     std::int64_t GetEpochSeconds() const override { return epochSeconds_; }
+    bool IsMobilePlatform() const override { return mobile_; }
 
 private:
+    bool mobile_ = false;
     std::string productName_{kProductName};
     std::filesystem::path dataFolder_{"test-data"};
     std::int64_t epochSeconds_ = 1700000000;

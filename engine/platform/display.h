@@ -1,6 +1,7 @@
 #pragma once
 // The screen the app draws on: its size in pixels, density, safe area and orientation.
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/math/rect.h"
@@ -8,12 +9,26 @@
 
 namespace Engine {
 
-/// Which way the screen is held; a screen wider than tall is landscape.
-enum class ScreenOrientation { Portrait, Landscape };
+/// Which way the screen is held, by the platform's values (stored as these numbers in scene data).
+/// Landscape left is the device turned anticlockwise from portrait (its top edge to the left).
+enum class ScreenOrientation : int32_t {
+    Undetermined = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+    AutoRotation = 5,
+};
 
-/// The orientation that a screen of `resolution` pixels has when nothing forces one.
+/// The orientation that a screen of `resolution` pixels has when nothing forces one: landscape left
+/// when wider than tall, else portrait.
 constexpr ScreenOrientation OrientationOf(Vec2i resolution) {
-    return resolution.x > resolution.y ? ScreenOrientation::Landscape : ScreenOrientation::Portrait;
+    return resolution.x > resolution.y ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+}
+
+/// True for the two landscape values.
+constexpr bool IsLandscape(ScreenOrientation orientation) {
+    return orientation == ScreenOrientation::LandscapeLeft || orientation == ScreenOrientation::LandscapeRight;
 }
 
 /// Tells the size and shape of the screen.

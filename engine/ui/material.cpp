@@ -68,7 +68,8 @@ void Material::SetColor(std::string_view name, ColorRGBA value) {
 }
 
 bool operator==(const Material& a, const Material& b) {
-    if (a.floats.size() != b.floats.size() || a.colors.size() != b.colors.size())
+    if (a.floats.size() != b.floats.size() || a.colors.size() != b.colors.size() ||
+        a.m_mainTexture != b.m_mainTexture)
         return false;
     for (size_t i = 0; i < a.floats.size(); ++i)
         if (a.floats[i].name != b.floats[i].name || a.floats[i].value != b.floats[i].value)

@@ -7,11 +7,14 @@
 #include "engine/math/color.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Engine {
+
+class Texture;
 
 /// A named float property of a material (scene data: {"name": "_Hue", "value": 0.25}).
 struct MaterialFloat {
@@ -35,6 +38,10 @@ public:
     std::vector<MaterialFloat> floats;
     std::vector<MaterialColor> colors;
 
+    /// The picture a renderer draws with this material in place of its own (none: its own).
+    const std::shared_ptr<const Texture>& mainTexture() const { return m_mainTexture; }
+    void SetMainTexture(std::shared_ptr<const Texture> texture) { m_mainTexture = std::move(texture); }
+
     /// True when a float property of that name is set.
     bool HasFloat(std::string_view name) const;
     /// The float property, or `fallback` when it is not set.
@@ -54,6 +61,9 @@ public:
     float hue() const { return GetFloat(kHue, 0); }
 
     friend bool operator==(const Material& a, const Material& b);
+
+private:
+    std::shared_ptr<const Texture> m_mainTexture;
 };
 
 /// Turns the hue of `c` by `turns` of a full turn, keeping its lightness and alpha.

@@ -147,14 +147,16 @@ SceneObject* GetEventHandler(SceneObject* object);
 template <class H, class F>
 int Execute(SceneObject* object, F&& call);
 
-/// Executes on the nearest handling object up the hierarchy; returns that object, or null.
+/// How far up the hierarchy an event travels: to the nearest object that handles it (what the
+/// event system does), or to every object on the way to the root that handles it (nested views
+/// that pass a drag on to all their ancestors).
+enum class HierarchyDelivery { NearestHandler, EveryHandler };
+
+/// Executes on the handling objects from `object` up through its ancestors (the nearest one only,
+/// unless `delivery` says every one); returns the nearest handling object, or null.
 template <class H, class F>
-SceneObject* ExecuteHierarchy(SceneObject* object, F&& call) {
-    SceneObject* target = GetEventHandler<H>(object);
-    if (target)
-        Execute<H>(target, call);
-    return target;
-}
+SceneObject* ExecuteHierarchy(SceneObject* object, F&& call,
+                              HierarchyDelivery delivery = HierarchyDelivery::NearestHandler);
 
 } // namespace UIEvents
 
@@ -199,6 +201,24 @@ int Execute(SceneObject* object, F&& call) {
             ++n;
         }
     return n;
+}
+
+template <class H, class F>
+SceneObject* ExecuteHierarchy(SceneObject* object, F&& call, HierarchyDelivery delivery) {
+    SceneObject* target = GetEventHandler<H>(object);
+    if (!target || delivery == HierarchyDelivery::NearestHandler) {
+        if (target)
+            Execute<H>(target, call);
+        return target;
+    }
+    // The chain is taken before any handler runs: a handler may reparent or destroy objects.
+    std::vector<Ref<SceneObject>> chain;
+    for (SceneObject* o = target; o; o = o->parent())
+        chain.emplace_back(o);
+    for (const auto& ref : chain)
+        if (SceneObject* o = ref.Get(); o && o->activeInHierarchy())
+            Execute<H>(o, call);
+    return target;
 }
 
 } // namespace Engine::UIEvents

@@ -30,17 +30,36 @@ ORVALE_REGISTER_TYPE(SpriteDisplay, "Engine.SpriteDisplay") {
 
 namespace Engine {
 
+std::shared_ptr<Sprite> SpriteDisplay::drawnSprite() const {
+    const auto& texture = m_material.mainTexture();
+    if (!texture) {
+        m_mainTextureSprite.reset();
+        return m_sprite;
+    }
+    if (!m_mainTextureSprite || m_mainTextureSprite->texture() != texture) {
+        SpriteDef def;
+        if (m_sprite) {
+            def.pivot = m_sprite->pivot();
+            def.pixelsPerUnit = m_sprite->pixelsPerUnit();
+        }
+        m_mainTextureSprite = Sprite::Create(texture, def);
+    }
+    return m_mainTextureSprite;
+}
+
 Rect SpriteDisplay::localBounds() const {
-    if (!m_sprite)
+    const std::shared_ptr<Sprite> sprite = drawnSprite();
+    if (!sprite)
         return {};
-    const float ppu = m_sprite->pixelsPerUnit() > 0 ? m_sprite->pixelsPerUnit() : 100.0f;
-    const Vec2 size = m_sprite->PixelSize() / ppu;
-    const Vec2 pivot = m_sprite->pivot();
+    const float ppu = sprite->pixelsPerUnit() > 0 ? sprite->pixelsPerUnit() : 100.0f;
+    const Vec2 size = sprite->PixelSize() / ppu;
+    const Vec2 pivot = sprite->pivot();
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
 void SpriteDisplay::PopulateDrawList(Detail::DrawListBuilder& b) {
-    if (!m_sprite)
+    const std::shared_ptr<Sprite> sprite = drawnSprite();
+    if (!sprite)
         return;
     ColorRGBA c = m_color * m_material.tint();
     if (const float hue = m_material.hue(); hue != 0)
@@ -52,7 +71,7 @@ void SpriteDisplay::PopulateDrawList(Detail::DrawListBuilder& b) {
         Detail::Xform mirror{m_flipX ? -1.0f : 1.0f, 0, 0, m_flipY ? -1.0f : 1.0f, 0, 0};
         b.xf = b.xf * mirror;
     }
-    b.AddSprite(m_sprite, localBounds(), c, SpriteDrawOptions{});
+    b.AddSprite(sprite, localBounds(), c, SpriteDrawOptions{});
 }
 
 } // namespace Engine

@@ -37,10 +37,13 @@ public:
     /// Displays with a higher order are drawn later (on top); equal orders keep hierarchy order.
     int sortingOrder() const { return m_sortingOrder; }
     void SetSortingOrder(int order) { m_sortingOrder = order; }
-    /// The material ("_Color" tints the picture).
+    /// The material ("_Color" tints the picture; its main texture, when set, is drawn in place of
+    /// the sprite's picture, with the sprite's pivot and pixels per unit).
     Material& material() { return m_material; }
     const Material& material() const { return m_material; }
 
+    /// The picture drawn: a sprite over the material's main texture when it has one, else the sprite.
+    std::shared_ptr<Sprite> drawnSprite() const;
     /// The picture's rectangle in the object's local world units, relative to the pivot.
     Rect localBounds() const;
     /// Adds the display's drawing to a frame; `builder.xf` maps its local units to target pixels.
@@ -54,6 +57,8 @@ private:
     bool m_flipY = false;
     int m_sortingOrder = 0;
     Material m_material;
+    // The sprite made over the material's main texture, remade when the texture changes.
+    mutable std::shared_ptr<Sprite> m_mainTextureSprite;
 };
 
 } // namespace Engine

@@ -6,7 +6,8 @@
 
 Screens, in hierarchy order (the one that opens the others comes first, so a back key that closes
 a screen is not seen again by the screen it returns to in the same frame):
-  Canvas/Map       the level map: a card per level along a horizontal scroll view, stations joined by
+  Canvas/Map       the level map: a card per level along a horizontal scroll view (one that hands
+                   mostly vertical drags on), stations joined by
                    path pieces that draw themselves, the robot that walks to the next level
   Canvas/Play      the play screen: back button, the level clone, the bubble animation
   Canvas/SendPopup the popup offered 3 seconds after a level is finished (above the level)
@@ -89,6 +90,14 @@ def label(key, size, color=INK, align=4, localize=True):
     if localize:
         comps.append({'type': 'UILocalize', 'fields': {'key': key}})
     return comps
+
+
+def fitted(components, smallest=18, step=2):
+    """A label that fits its text in steps, putting its own line feeds between words (popup texts
+    that must fit in six languages)."""
+    size = components[0]['fields']['fontSize']
+    return components + [{'type': 'Orvale.Utilities.UI.DiscreteBestFit',
+                          'fields': {'range': [smallest, size], 'step': step}}]
 
 
 def button(on_click, pressed='#C4654C'):
@@ -238,7 +247,7 @@ def level_map():
         'levelButtons': ['%s/Buttons/Level%02d#TangramMapLevelButtonController' % (CONTENT, i + 1)
                          for i in range(LEVELS)],
         'robot': CONTENT + '/Robot#MapNavigator',
-        'scroll': MAP + '/Levels#Engine.ScrollView',
+        'scroll': MAP + '/Levels#Orvale.Utilities.UI.ScrollRectEx',
         'sceneLoader': 'Canvas/HomeLoader#Orvale.Utilities.SceneManagement.SceneLoader',
         'rewardPopup': MAP + '/RewardPopup', 'rewardCelebration': MAP + '/RewardStars#Celebration'}},
         theme()], [
@@ -246,7 +255,7 @@ def level_map():
             label('TANGRAM_MAP_TITLE', 60)),
         back_button('Canvas/HomeLoader#Orvale.Utilities.SceneManagement.SceneLoader', 'Load'),
         obj('Levels', [rect(pos=(0, -70), size=(0, -140), amin=(0, 0), amax=(1, 1)),
-                       {'type': 'Engine.ScrollView', 'fields': {
+                       {'type': 'Orvale.Utilities.UI.ScrollRectEx', 'fields': {
                            'content': CONTENT + '#Engine.UIRect', 'viewport': MAP + '/Levels/Viewport#Engine.UIRect',
                            'horizontal': True, 'vertical': False}}], [
             obj('Viewport', [stretch()], [content])]),
@@ -299,7 +308,7 @@ def play():
 
 def send_popup():
     return popup('SendPopup', [
-        obj('Message', [rect(pos=(0, 60), size=(560, 170))] + label('SEND_POPUP_MESSAGE', 44)),
+        obj('Message', [rect(pos=(0, 60), size=(560, 170))] + fitted(label('SEND_POPUP_MESSAGE', 44))),
         text_button('YesButton', 'YES', (-130, -110), GREEN, [call('Canvas/Play#TangramPlayController', 'OnOkSentButton')]),
         text_button('NoButton', 'NO', (130, -110), ACCENT, [call('Canvas/Play#TangramPlayController', 'OnNoSendButton')])])
 
@@ -332,8 +341,8 @@ def send():
         # Where the disc rested before it flew off, below the frozen arrows.
         obj('Sent', [rect(pos=(0, -195), size=(700, 140))] + label('TANGRAM_SENT', 96, SENT_GREEN), active=False),
         popup('TutorialPopup', [
-            obj('Title', [rect(pos=(0, 130), size=(560, 70))] + label('SEND_TUTORIAL_TITLE', 48, ACCENT)),
-            obj('Message', [rect(pos=(0, 20), size=(560, 150))] + label('SEND_TUTORIAL_MESSAGE', 34)),
+            obj('Title', [rect(pos=(0, 130), size=(560, 70))] + fitted(label('SEND_TUTORIAL_TITLE', 48, ACCENT))),
+            obj('Message', [rect(pos=(0, 20), size=(560, 150))] + fitted(label('SEND_TUTORIAL_MESSAGE', 34))),
             text_button('OkButton', 'OK', (0, -130), GREEN, [call('Canvas/Send/TutorialPopup', 'SetActive', False)])])],
         active=False)
 
@@ -346,7 +355,11 @@ def scene():
             'uiScaleMode': 1, 'referenceResolution': [1280, 800], 'screenMatchMode': 0, 'matchWidthOrHeight': 0.5,
             'map': [{'ratio': r, 'uiScaleMode': 1, 'referenceResolution': ref, 'screenMatchMode': 0,
                      'matchWidthOrHeight': m} for r, ref, m in PORTRAIT + LANDSCAPE]}},
-        {'type': 'Engine.GraphicRaycaster'}],
+        {'type': 'Engine.GraphicRaycaster'},
+        # The screens stay clear of notches and rounded corners; the background and the send popup's
+        # dimming (its panel is centred) cover the whole screen.
+        {'type': 'Orvale.Utilities.UI.CanvasSafeAreaHelper', 'fields': {
+            'safeAreaRects': ['Canvas/%s#Engine.UIRect' % s for s in ('Map', 'Play', 'Send')]}}],
         'children': [
             # The sky covers the screen at its own shape (16:10), cut at the sides on a tall screen
             # rather than squeezed.

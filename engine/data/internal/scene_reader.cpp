@@ -228,6 +228,11 @@ void SceneReader::ReadFields() {
                     m_faults.push_back(std::move(*e));
             }
         }
+    // Hooked records among the fields ran their after-reading step as they were read; a component
+    // with hooks of its own runs its step once all its fields are in.
+    for (const PendingFields& p : m_pending)
+        if (auto* hooks = dynamic_cast<ISceneDataHooks*>(p.component))
+            hooks->OnAfterSceneDataRead();
 }
 
 Object* SceneReader::ResolveReference(std::string_view reference, std::string& error) {

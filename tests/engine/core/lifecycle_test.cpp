@@ -263,6 +263,31 @@ TEST_F(LifecycleTest, SendMessageReachesEveryComponentWithTheOperation) {
               (Steps{"x.create", "x.enable", "y.create", "y.enable", "x.Count(3)", "y.Count(3)"}));
 }
 
+TEST_F(LifecycleTest, AMessageThatRequiresAReceiverLogsWhenNobodyTakesIt) {
+    auto* o = SceneObject::Create("quiet");
+    AddProbe(o, "x");
+    Log::ClearCapture();
+    struct Case {
+        const char* operation;
+        SendMessageOptions options;
+        int reached;
+        int errors;
+    };
+    const Case cases[] = {
+        {"Count", SendMessageOptions::RequireReceiver, 1, 0},
+        {"Nope", SendMessageOptions::RequireReceiver, 0, 1},
+        {"Nope", SendMessageOptions::DontRequireReceiver, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        Log::ClearCapture();
+        EXPECT_EQ(o->SendMessage(c.operation, Value{int32_t{1}}, c.options), c.reached);
+        EXPECT_EQ(Log::CountContaining(LogLevel::Error, "has no receiver"), c.errors);
+    }
+    EXPECT_EQ(static_cast<int>(SendMessageOptions::RequireReceiver), 0);
+    EXPECT_EQ(static_cast<int>(SendMessageOptions::DontRequireReceiver), 1);
+}
+
 TEST_F(LifecycleTest, FocusReachesRunningComponents) {
     auto* o = SceneObject::Create("o");
     AddProbe(o, "on");

@@ -3,6 +3,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/core/scene_data_hooks.h"
 
 #include <cmath>
 
@@ -66,6 +67,39 @@ const char* const kGoodScene = R"({
 })";
 
 class SceneDataTest : public DataTest {};
+
+// A record kept for scene data as a list of words, rebuilt into one line after reading.
+struct Sentence : ISceneDataHooks {
+    std::vector<std::string> words;
+    std::string line;
+    int reads = 0;
+    void OnBeforeSceneDataWrite() override {}
+    void OnAfterSceneDataRead() override {
+        ++reads;
+        line.clear();
+        for (const auto& w : words)
+            line += (line.empty() ? "" : " ") + w;
+    }
+};
+
+class Speaker : public Component, public ISceneDataHooks {
+public:
+    Sentence sentence;
+    int reads = 0;
+    std::string heardAtRead;
+    void OnBeforeSceneDataWrite() override {}
+    void OnAfterSceneDataRead() override {
+        ++reads;
+        heardAtRead = sentence.line;
+    }
+};
+
+ORVALE_REGISTER_TYPE(Sentence, "Tests.Data.Sentence") {
+    type.Field("words", &Sentence::words);
+}
+ORVALE_REGISTER_TYPE(Speaker, "Tests.Data.Speaker") {
+    type.Field("sentence", &Speaker::sentence);
+}
 
 TEST_F(SceneDataTest, AGoodFileBuildsEveryObjectAndFieldWithoutRunningAnything) {
     Write("scenes/Kitchen.json", kGoodScene);
@@ -383,6 +417,19 @@ TEST_F(SceneDataTest, APathTakesTheFirstOfSameNamedSiblings) {
     ASSERT_TRUE(scene) << error;
     EXPECT_EQ(scene->roots()[2]->GetComponent<Kitchen>()->buddy.Get(),
               scene->roots()[0]->children()[0].get());
+}
+
+TEST_F(SceneDataTest, HookedRecordsAndComponentsRunTheirReadingStepOnceAfterTheirFields) {
+    Write("scenes/Talk.json", R"({"objects": [{"name": "A", "components": [
+        {"type": "Tests.Data.Speaker", "fields": {"sentence": {"words": ["hello", "there"]}}}]}]})");
+    std::string error;
+    auto scene = Load(*this, "Talk", error);
+    ASSERT_TRUE(scene) << error;
+    auto* speaker = scene->roots()[0]->GetComponent<Speaker>();
+    EXPECT_EQ(speaker->sentence.line, "hello there");
+    EXPECT_EQ(speaker->sentence.reads, 1);
+    EXPECT_EQ(speaker->reads, 1);
+    EXPECT_EQ(speaker->heardAtRead, "hello there") << "the component reads after its fields";
 }
 
 TEST_F(SceneDataTest, AnEmptySceneFileIsAnEmptyScene) {

@@ -72,6 +72,9 @@ TEST(ScriptParseTest, FaultyLinesAreNamedByFileAndLine) {
         {"resolution 800.5 600", 1, "above 0"},
         {"resolution 800", 1, "resolution takes W H"},
         {"safe-area 0 0 -1 10", 1, "width and height from 0"},
+        {"orientation sideways", 1, "unknown orientation \"sideways\""},
+        {"orientation", 1, "orientation takes portrait"},
+        {"mobile maybe", 1, "mobile takes on or off"},
         {"move 1 1", 1, "finger 0 is not down"},
         {"release 1 1 2", 1, "finger 2 is not down"},
         {"twist 90", 1, "press a finger first"},
@@ -225,6 +228,8 @@ release 300 200
 language Italian
 resolution 1024 768
 safe-area 10 20 1000 700
+orientation landscape-right
+mobile on
 )",
                           {{"--record-audio", (dir.path / "mix.wav").string()}});
     ASSERT_TRUE(host);
@@ -249,6 +254,8 @@ safe-area 10 20 1000 700
     EXPECT_EQ(Platform::Language().GetSystemLanguage(), SystemLanguage::Italian);
     EXPECT_EQ(Platform::Display().GetResolution(), (Vec2i{1024, 768}));
     EXPECT_EQ(Platform::Display().GetSafeArea(), (Rect{10, 20, 1000, 700}));
+    EXPECT_EQ(Platform::Display().GetOrientation(), ScreenOrientation::LandscapeRight);
+    EXPECT_TRUE(Platform::AppInfo().IsMobilePlatform());
     host.reset();
     EXPECT_FALSE(dynamic_cast<TestHeadset*>(&Platform::Headset())) << "the doubles went with the host";
     EXPECT_GT(std::filesystem::file_size(dir.path / "mix.wav"), 44u) << "--record-audio wrote the mix";

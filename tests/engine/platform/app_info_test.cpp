@@ -73,5 +73,13 @@ TEST(AppInfo, TheDoubleReportsWhatItIsSet) {
     EXPECT_EQ(info.GetPersistentDataPath(), "somewhere");
 }
 
+TEST(AppInfo, OnlyAMobileDeviceSaysItIsMobile) {
+    EXPECT_FALSE(DesktopAppInfo().IsMobilePlatform());
+    TestAppInfo info;
+    EXPECT_FALSE(info.IsMobilePlatform());
+    info.SetMobilePlatform(true);
+    EXPECT_TRUE(info.IsMobilePlatform());
+}
+
 } // namespace
 } // namespace Engine

@@ -105,6 +105,24 @@ TEST_F(CameraTest, SortingOrderFlipsAndCanvasesOnTop) {
     EXPECT_TRUE(NearBytes(rt.GetPixel(5, 5), ColorRGBA::Black()));
 }
 
+TEST_F(CameraTest, AMaterialsMainTextureIsDrawnInPlaceOfTheSprite) {
+    Camera* cam = MakeCamera(64, 32, ColorRGBA::Black());
+    SpriteDisplay* d = MakeDisplay("Square", Solid(ColorRGBA::Red(), 100), {0, 0, 0});
+    auto green = std::make_shared<Texture>(50, 50);
+    green->Fill(ColorRGBA::Green());
+    d->material().SetMainTexture(green);
+    // Half the size at the sprite's 100 pixels per unit: 8 × 8 pixels at the view's centre.
+    EXPECT_EQ(d->localBounds(), Rect(-0.25f, -0.25f, 0.5f, 0.5f));
+    ASSERT_TRUE(cam->Render());
+    const RenderTexture& rt = *cam->targetTexture();
+    EXPECT_TRUE(NearBytes(rt.GetPixel(32, 16), ColorRGBA::Green()));
+    EXPECT_TRUE(NearBytes(rt.GetPixel(26, 16), ColorRGBA::Black()));
+    // Without a main texture the sprite shows again.
+    d->material().SetMainTexture(nullptr);
+    ASSERT_TRUE(cam->Render());
+    EXPECT_TRUE(NearBytes(rt.GetPixel(26, 16), ColorRGBA::Red()));
+}
+
 TEST_F(CameraTest, ScreenAndWorldPointsMapBothWays) {
     SceneObject* o = SceneObject::Create("Main");
     o->transform.localPosition = {2, 1, -10};

@@ -293,4 +293,40 @@ TEST_F(EventSystemTest, HoverEntersAndLeaves) {
     EXPECT_EQ(Take(), (Lines{"box.enter", "inner.enter", "inner.exit", "box.exit"}));
 }
 
+TEST_F(EventSystemTest, AnEventCanReachEveryHandlerUpTheHierarchy) {
+    // Outer (handles) > Middle (no handler) > Inner (two handlers) > Leaf (no handler).
+    UIImage* outer = MakeImage(canvas->sceneObject(), "Outer", {0, 0}, {300, 300});
+    AddRecorder(outer->sceneObject(), "outer");
+    UIRect* middle = MakeRect(outer->sceneObject(), "Middle", {0, 0}, {200, 200});
+    UIRect* inner = MakeRect(middle->sceneObject(), "Inner", {0, 0}, {100, 100});
+    AddRecorder(inner->sceneObject(), "inner1");
+    AddRecorder(inner->sceneObject(), "inner2");
+    UIRect* leaf = MakeRect(inner->sceneObject(), "Leaf", {0, 0}, {50, 50});
+    Step();
+    Take();
+    PointerEvent ev;
+    struct Case {
+        const char* name;
+        SceneObject* from;
+        UIEvents::HierarchyDelivery delivery;
+        SceneObject* nearest;
+        Lines reached;
+    };
+    const Case cases[] = {
+        {"nearest only, from the leaf", &leaf->sceneObject(), UIEvents::HierarchyDelivery::NearestHandler,
+         &inner->sceneObject(), {"inner1.begin(0,0)", "inner2.begin(0,0)"}},
+        {"every handler, from the leaf", &leaf->sceneObject(), UIEvents::HierarchyDelivery::EveryHandler,
+         &inner->sceneObject(), {"inner1.begin(0,0)", "inner2.begin(0,0)", "outer.begin(0,0)"}},
+        {"every handler, from the middle", &middle->sceneObject(), UIEvents::HierarchyDelivery::EveryHandler,
+         &outer->sceneObject(), {"outer.begin(0,0)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* nearest = UIEvents::ExecuteHierarchy<IBeginDragHandler>(
+            c.from, [&](IBeginDragHandler& h) { h.OnBeginDrag(ev); }, c.delivery);
+        EXPECT_EQ(nearest, c.nearest);
+        EXPECT_EQ(Take(), c.reached);
+    }
+}
+
 } // namespace
