@@ -26,11 +26,13 @@ OUT_SHAPES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'shapes')
 OUT_GUIDES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'guides')
 
 # Easy to harder: the convex figures first, then the well-known ones. The same run of figures comes
-# three times, each time harder to read: levels 1-10 draw every piece's place inside the outline,
-# 11-20 show only the figure's outer outline, 21-30 its silhouette alone, facing the other way (so
-# most of them need the mirrored parallelogram).
+# in three steps, each harder to read: levels 1-10 draw every piece's place inside the outline,
+# 11-20 show only the figure's outer outline, 21-30 its silhouette alone.
+# Levels 1-10 keep their figures and order, so an earlier install's progress opens the same levels;
+# the figures of each later step are ordered by their difficulty (see `difficulty`).
 FIRST_STEP = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
-ORDER = FIRST_STEP + FIRST_STEP + [name + '_mirrored' for name in FIRST_STEP]
+SECOND_STEP = ['letter_t', 'seven', 'digit_one', 'key', 'stairs', 'boot', 'table', 'kite', 'rocket', 'tree']
+THIRD_STEP = ['mushroom', 'cat_face', 'crown', 'owl', 'duck', 'dog', 'train', 'sailboat', 'turtle', 'bird']
 STEP_LEVELS = 10      # levels per step
 STEPS = ['places', 'outline', 'silhouette']
 
@@ -61,9 +63,23 @@ TAP_TURN = 45
 # levels start alike, and never near a turn that already fits (each is 20 or more away from every
 # multiple of the symmetry). The first step turns pieces a little, the second freely, the third
 # anywhere round.
-TURNS = [[25, -30, 40, -25, 35, -40, 30, -35, 45, -45],
-         [35, -60, 70, 125, -25, 50, 110, -110, 65, -45],
-         [160, -155, 115, 200, -130, 245, 155, -200, 290, -115]]
+# A step's turns grow level by level from its first to its last size; each piece adds its own small
+# offset and the signs alternate.
+TURN_SIZES = [(22, 44), (50, 125), (128, 172)]
+TURN_OFFSETS = [0, 4, -4, 2, -2, 6, -6]
+
+
+def start_turn(index, piece, symmetry):
+    """The turn a loose piece starts at from its niche: never within 20 degrees of a turn that fits."""
+    step = min(index // STEP_LEVELS, len(TURN_SIZES) - 1)
+    lo, hi = TURN_SIZES[step]
+    size = lo + (hi - lo) * (index % STEP_LEVELS) / (STEP_LEVELS - 1) + TURN_OFFSETS[piece]
+    while True:
+        off = size % symmetry
+        if min(off, symmetry - off) >= 20:
+            break
+        size += 5
+    return size if (piece + index) % 2 == 0 else -size
 # The play area the loose pieces must stay inside (canvas units from the middle): the 1280 x 800
 # layout as a 1220-unit-wide portrait screen shows it, no taller than 700 units (a 1280 x 720
 # canvas), less a margin; the back button's corner (top left) and the figure's box stay clear.
@@ -86,10 +102,12 @@ def dumps(v, ind=0):
 def check_turns():
     # A loose piece must not start on a turn that already fits its niche (the tolerance is 20,
     # strictly less counts).
-    for turn in sum(TURNS, []):
-        for step in (90, 180, 360):
-            off = turn % step
-            assert min(off, step - off) >= 20, (turn, step)
+    for index in range(3 * STEP_LEVELS):
+        for piece in range(7):
+            for symmetry in (90, 180, 360):
+                turn = start_turn(index, piece, symmetry)
+                off = turn % symmetry
+                assert min(off, symmetry - off) >= 20, (index, piece, turn, symmetry)
 
 
 def canonical(kinds, kind, mirrored):
@@ -124,6 +142,7 @@ def svg_polygon_doc(pts, size_px, fill, stroke, stroke_w, dash=None, extra=''):
 
 
 CHECK = '--check' in sys.argv[1:]
+MEASURES = []
 STALE = []
 
 
@@ -184,6 +203,60 @@ def norm(a):
     return a + 0.0
 
 
+def outline_length(fig):
+    """How much of each piece's edge lies on the figure's outline (figure units): an edge's length
+    less what other pieces' edges cover of it."""
+    polys = [p['vertices'] for p in fig['pieces']]
+    out = []
+    for i, poly in enumerate(polys):
+        free = 0.0
+        for a, b in zip(poly, poly[1:] + poly[:1]):
+            dx, dy = b[0] - a[0], b[1] - a[1]
+            n = math.hypot(dx, dy)
+            ux, uy = dx / n, dy / n
+            covered = []
+            for j, other in enumerate(polys):
+                if j == i:
+                    continue
+                for c, d in zip(other, other[1:] + other[:1]):
+                    # collinear with this edge: both ends on its line
+                    if all(abs((q[0] - a[0]) * uy - (q[1] - a[1]) * ux) < 1e-6 for q in (c, d)):
+                        t = sorted(((q[0] - a[0]) * ux + (q[1] - a[1]) * uy) for q in (c, d))
+                        lo, hi = max(t[0], 0.0), min(t[1], n)
+                        if hi - lo > 1e-6:
+                            covered.append((lo, hi))
+            covered.sort()
+            length, end = 0.0, 0.0
+            for lo, hi in covered:
+                lo = max(lo, end)
+                if hi > lo:
+                    length += hi - lo
+                    end = hi
+            free += n - length
+        out.append(free)
+    return out
+
+
+def difficulty(index, fig, turns):
+    """How hard a level is to read and solve, from its figure and its start: 10 for each step of
+    hidden lines (0 every place drawn, 10 outline, 20 silhouette); where the inner lines are hidden,
+    1 for each piece that lies against no straight outline edge (nothing shows where it goes) and
+    the share of the pieces' edge length that runs inside the figure (the seams a child has to
+    find); and the pieces' mean turn from their niches (a quarter turn counts 1)."""
+    step = min(index // STEP_LEVELS, len(STEPS) - 1)
+    hidden = figure_measure(fig) if step > 0 else 0
+    turn = sum(abs(t) for t in turns) / len(turns) / 90
+    return round(10 * step + hidden + turn, 3)
+
+
+def figure_measure(fig):
+    """The figure's part of the difficulty: pieces inside it and the share of seams."""
+    on_outline = outline_length(fig)
+    total = sum(sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(p['vertices'], p['vertices'][1:] + p['vertices'][:1]))
+                for p in fig['pieces'])
+    return sum(1 for x in on_outline if x < 1e-6) + 1 - sum(on_outline) / total
+
+
 def turned(points, degrees):
     a = math.radians(degrees)
     c, s = math.cos(a), math.sin(a)
@@ -217,10 +290,11 @@ def fits_area(poly, figure_box):
 
 
 def scatter(index, outlines, figure_box):
-    """Start places for the loose pieces: the first step keeps the two columns; later levels draw
-    places at random (seeded by the level, so every run writes the same) until no piece overlaps
-    another, the figure or the back button's corner and all lie inside the play area."""
-    if index < STEP_LEVELS:
+    """Start places for the loose pieces: the first level (its tutorial hand walks from the first
+    column) keeps the two columns; every other level draws places at random (seeded by the level, so
+    every run writes the same) until no piece overlaps another, the figure or the back button's
+    corner and all lie inside the play area."""
+    if index == 0:
         return [SCATTER[i] for i in range(len(outlines))]
     rnd = random.Random(1000 + index)
     order = sorted(range(len(outlines)), key=lambda i: -max(math.hypot(x, y) for x, y in outlines[i]))
@@ -274,15 +348,18 @@ def level(index, fig, kinds):
         return (fx + (p[0] - w / 2) * unit, fy + (p[1] - h / 2) * unit)
 
     # The loose pieces' outlines as they start (turned), to find places for them.
-    starts, outlines = [], []
+    starts, outlines, turns = [], [], []
     for i, p in enumerate(fig['pieces']):
         pts = canonical(kinds, p['kind'], p['mirrored'])
         c = centroid(pts)
-        start = norm(p['rotation'] + TURNS[index // STEP_LEVELS % len(TURNS)][(i + index * 3) % len(TURNS[0])])
+        kind = 'parallelogram_mirrored' if p['kind'] == 'parallelogram' and p['mirrored'] else p['kind']
+        start = norm(p['rotation'] + start_turn(index, i, SYMMETRY[kind]))
         starts.append(start)
+        turns.append((start - p['rotation'] + 180) % 360 - 180)
         outlines.append(turned([((x - c[0]) * unit, (y - c[1]) * unit) for x, y in pts], start))
     lo, hi = place((0, 0)), place((w, h))
     places = scatter(index, outlines, (lo[0], lo[1], hi[0], hi[1]))
+    MEASURES.append((number, fig['name'], step, difficulty(index, fig, turns)))
 
     niches, tans = [], []
     for i, p in enumerate(fig['pieces']):
@@ -435,14 +512,27 @@ def main():
             figures[fig['name']] = fig
     check_turns()
     piece_art(kinds)
-    for i, name in enumerate(ORDER):
+    order = FIRST_STEP + sum((sorted(step, key=lambda n: figure_measure(figures[n])) for step in (SECOND_STEP, THIRD_STEP)), [])
+    for i, name in enumerate(order):
         level(i, figures[name], kinds)
+    rows = ['| level | figure | shown | difficulty |', '|---|---|---|---|']
+    rows += ['| %d | %s | %s | %.3f |' % (n, name.replace('_', ' '), step, m) for n, name, step, m in MEASURES]
+    write(os.path.join(ROOT, 'docs', 'tangram-levels.md'),
+          '# Tangram levels\n\nWritten by `tools/levels/make_levels.py` (do not edit): each level\'s figure, '
+          'what the play screen shows of it\n(every piece\'s place, the outer outline, the silhouette) and its '
+          'difficulty, which rises level by level.\nThe contact sheet `tangram-levels.png` shows every level '
+          'as it starts and finished.\n\n' + '\n'.join(rows) + '\n')
+    falls = [(a, b) for a, b in zip(MEASURES, MEASURES[1:]) if b[3] <= a[3]]
+    for a, b in falls:
+        print('difficulty falls from level %d (%.3f) to level %d (%.3f)' % (a[0], a[3], b[0], b[3]))
+    if falls:
+        sys.exit(1)
     if CHECK:
         for path in STALE:
             print('out of date: %s' % path)
         print('%d passed, %d failed' % (0 if STALE else 1, 1 if STALE else 0))
         sys.exit(1 if STALE else 0)
-    print('wrote %d levels' % len(ORDER))
+    print('wrote %d levels' % len(MEASURES))
 
 
 if __name__ == '__main__':
