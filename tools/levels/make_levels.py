@@ -69,17 +69,19 @@ TURN_SIZES = [(22, 44), (50, 125), (128, 172)]
 TURN_OFFSETS = [0, 4, -4, 2, -2, 6, -6]
 
 
-def start_turn(index, piece, symmetry):
-    """The turn a loose piece starts at from its niche: never within 20 degrees of a turn that fits."""
+def start_turn(index, piece, symmetry, others=()):
+    """The turn a loose piece starts at from its niche: never within 20 degrees of a turn that fits
+    its niche, nor of one that fits another niche of its kind (`others`: those niches' turns from
+    its own)."""
     step = min(index // STEP_LEVELS, len(TURN_SIZES) - 1)
     lo, hi = TURN_SIZES[step]
     size = lo + (hi - lo) * (index % STEP_LEVELS) / (STEP_LEVELS - 1) + TURN_OFFSETS[piece]
+    sign = 1 if (piece + index) % 2 == 0 else -1
     while True:
-        off = size % symmetry
-        if min(off, symmetry - off) >= 20:
-            break
+        offs = [(sign * size - other) % symmetry for other in (0,) + tuple(others)]
+        if all(min(off, symmetry - off) >= 20 for off in offs):
+            return sign * size
         size += 5
-    return size if (piece + index) % 2 == 0 else -size
 # The play area the loose pieces must stay inside (canvas units from the middle): the 1280 x 800
 # layout as a 1220-unit-wide portrait screen shows it, no taller than 700 units (a 1280 x 720
 # canvas), less a margin; the back button's corner (top left) and the figure's box stay clear.
@@ -237,15 +239,17 @@ def outline_length(fig):
     return out
 
 
-def difficulty(index, fig, turns):
+def difficulty(index, fig):
     """How hard a level is to read and solve, from its figure and its start: 10 for each step of
     hidden lines (0 every place drawn, 10 outline, 20 silhouette); where the inner lines are hidden,
     1 for each piece that lies against no straight outline edge (nothing shows where it goes) and
     the share of the pieces' edge length that runs inside the figure (the seams a child has to
-    find); and the pieces' mean turn from their niches (a quarter turn counts 1)."""
+    find); and how far the level turns its pieces (its turn size before a piece is turned further
+    away from a look-alike niche; a quarter turn counts 1)."""
     step = min(index // STEP_LEVELS, len(STEPS) - 1)
     hidden = figure_measure(fig) if step > 0 else 0
-    turn = sum(abs(t) for t in turns) / len(turns) / 90
+    lo, hi = TURN_SIZES[step]
+    turn = (lo + (hi - lo) * (index % STEP_LEVELS) / (STEP_LEVELS - 1)) / 90
     return round(10 * step + hidden + turn, 3)
 
 
@@ -348,18 +352,19 @@ def level(index, fig, kinds):
         return (fx + (p[0] - w / 2) * unit, fy + (p[1] - h / 2) * unit)
 
     # The loose pieces' outlines as they start (turned), to find places for them.
-    starts, outlines, turns = [], [], []
+    starts, outlines = [], []
     for i, p in enumerate(fig['pieces']):
         pts = canonical(kinds, p['kind'], p['mirrored'])
         c = centroid(pts)
         kind = 'parallelogram_mirrored' if p['kind'] == 'parallelogram' and p['mirrored'] else p['kind']
-        start = norm(p['rotation'] + start_turn(index, i, SYMMETRY[kind]))
+        others = [q['rotation'] - p['rotation'] for j, q in enumerate(fig['pieces'])
+                  if j != i and q['kind'] == p['kind'] and q['mirrored'] == p['mirrored']]
+        start = norm(p['rotation'] + start_turn(index, i, SYMMETRY[kind], others))
         starts.append(start)
-        turns.append((start - p['rotation'] + 180) % 360 - 180)
         outlines.append(turned([((x - c[0]) * unit, (y - c[1]) * unit) for x, y in pts], start))
     lo, hi = place((0, 0)), place((w, h))
     places = scatter(index, outlines, (lo[0], lo[1], hi[0], hi[1]))
-    MEASURES.append((number, fig['name'], step, difficulty(index, fig, turns)))
+    MEASURES.append((number, fig['name'], step, difficulty(index, fig)))
 
     niches, tans = [], []
     for i, p in enumerate(fig['pieces']):
