@@ -24,6 +24,13 @@ std::string Text(std::string_view key) {
     return Orvale::Utilities::Localization::Get(key).value_or(std::string(key));
 }
 
+// As localized labels do: right-to-left texts come in visual order and wrap from the right, so a
+// long Arabic message starts on its first line.
+void SetText(Engine::TextLabel& label, std::string_view key) {
+    label.SetText(Text(key));
+    label.SetRightToLeftLines(Orvale::Utilities::Localization::IsRTL());
+}
+
 void ShowObject(Engine::Component* part, bool show) {
     if (part)
         part->sceneObject().SetActive(show);
@@ -36,12 +43,12 @@ void DrawPopupController::Initialize(std::string_view titleKey, std::string_view
     if (Engine::TextLabel* label = title.Get()) {
         label->sceneObject().SetActive(!titleKey.empty());
         if (!titleKey.empty())
-            label->SetText(Text(titleKey));
+            SetText(*label, titleKey);
     } else if (!titleKey.empty()) {
         Engine::Log::Error(std::string(kTag) + "There is no title label", &sceneObject());
     }
     if (Engine::TextLabel* label = description.Get())
-        label->SetText(Text(descriptionKey));
+        SetText(*label, descriptionKey);
     else
         Engine::Log::Error(std::string(kTag) + "There is no description label", &sceneObject());
     ShowObject(cancelButton.Get(), showCancelButton);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -222,6 +223,10 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::vector<float> interleavedSter
 
 AudioClipResult AudioClip::TryLoadFile(const std::string& path) {
     // Read whole, so files and bytes in memory pass the same checks.
+    // NOTE: a folder opens as a stream but throws on the first read; refuse it before.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        return Fail(path, "is a folder, not a sound file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return Fail(path, "cannot open the file");

@@ -2,6 +2,7 @@
 // companions of a signal stay above 4 kHz and well below it, and that every level signal reads
 // back as its DTMF keys.
 
+#include "receiver/level_signal_decoder.h"
 #include "tools/sounds/synth.h"
 
 #include <gtest/gtest.h>
@@ -121,108 +122,6 @@ const Sounds::Sound& GeneratedSound(std::string_view file) {
     return none;
 }
 
-// ---- A DTMF reader, as a receiving device would listen --------------------------------------
-
-/// The band a DTMF receiver listens to: a windowed-sinc low-pass at 2 kHz (Blackman window,
-/// 201 taps), as a device's input filter would keep the tones and drop what lies above them.
-std::vector<float> ReceiverBand(const std::vector<float>& s) {
-    constexpr int taps = 201, half = taps / 2;
-    constexpr double cutoff = 2000.0 / Sounds::SampleRate;
-    std::array<double, taps> h{};
-    double sum = 0;
-    for (int i = 0; i < taps; ++i) {
-        const int k = i - half;
-        const double sinc =
-            k == 0 ? 2 * cutoff : std::sin(2 * std::numbers::pi * cutoff * k) / (std::numbers::pi * k);
-        const double window = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * i / (taps - 1)) +
-                              0.08 * std::cos(4 * std::numbers::pi * i / (taps - 1));
-        h[static_cast<size_t>(i)] = sinc * window;
-        sum += h[static_cast<size_t>(i)];
-    }
-    std::vector<float> out(s.size());
-    for (size_t n = 0; n < s.size(); ++n) {
-        double acc = 0;
-        for (int i = 0; i < taps; ++i) {
-            const long at = static_cast<long>(n) + i - half;
-            if (at >= 0 && at < static_cast<long>(s.size()))
-                acc += h[static_cast<size_t>(i)] * s[static_cast<size_t>(at)];
-        }
-        out[n] = static_cast<float>(acc / sum);
-    }
-    return out;
-}
-
-/// Power of `frequency` in s[begin, end) by the Goertzel recurrence, scaled to the squared
-/// amplitude of a sine of that frequency.
-double Goertzel(const std::vector<float>& s, size_t begin, size_t end, double frequency) {
-    const double w = 2 * std::numbers::pi * frequency / Sounds::SampleRate;
-    const double c = 2 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (size_t i = begin; i < end; ++i) {
-        const double s0 = s[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-    const double n = static_cast<double>(end - begin);
-    return 4 * power / (n * n);
-}
-
-struct Tone {
-    size_t begin = 0, end = 0; // samples
-    char key = '?';
-    double lowDb = 0, highDb = 0; // level of each of the pair, dBFS peak
-};
-
-/// Splits the clip, as heard in the receiver's band, into tones (stretches of 1 ms blocks louder
-/// than -30 dBFS) and reads each one's
-/// key from the strongest row and column frequency; '?' when one frequency does not stand out by
-/// 20 dB over the others of its group.
-std::vector<Tone> ReadDtmf(const std::vector<float>& heard) {
-    const std::vector<float> s = ReceiverBand(heard);
-    static constexpr std::array<double, 4> rows{697, 770, 852, 941};
-    static constexpr std::array<double, 4> columns{1209, 1336, 1477, 1633};
-    static constexpr std::string_view layout = "123A456B789C*0#D";
-    const size_t block = 48;
-    std::vector<Tone> tones;
-    bool inTone = false;
-    for (size_t b = 0; b * block < s.size(); ++b) {
-        const size_t begin = b * block, end = std::min(s.size(), begin + block);
-        const bool loud = Rms(s, begin, end) > 0.0316;
-        if (loud && !inTone)
-            tones.push_back({begin, end});
-        if (loud)
-            tones.back().end = end;
-        inTone = loud;
-    }
-    for (Tone& t : tones) {
-        // Away from the edges, where the tone fades in and out.
-        const size_t begin = t.begin + 480, end = t.end > 480 ? t.end - 480 : t.end;
-        auto strongest = [&](const std::array<double, 4>& group, double& levelDb) {
-            std::array<double, 4> p{};
-            for (size_t i = 0; i < 4; ++i)
-                p[i] = Goertzel(s, begin, end, group[i]);
-            const size_t best = static_cast<size_t>(std::max_element(p.begin(), p.end()) - p.begin());
-            levelDb = 10 * std::log10(p[best]);
-            for (size_t i = 0; i < 4; ++i)
-                if (i != best && 10 * std::log10(p[best] / std::max(p[i], 1e-20)) < 20)
-                    return -1;
-            return static_cast<int>(best);
-        };
-        const int row = strongest(rows, t.lowDb);
-        const int column = strongest(columns, t.highDb);
-        t.key = row >= 0 && column >= 0 ? layout[static_cast<size_t>(row * 4 + column)] : '?';
-    }
-    return tones;
-}
-
-std::string Keys(const std::vector<Tone>& tones) {
-    std::string keys;
-    for (const Tone& t : tones)
-        keys += t.key;
-    return keys;
-}
-
 // ---- Tests ------------------------------------------------------------------------------------
 
 TEST(SoundAssetsTest, TheCommittedFilesAreTheGeneratorsOutput) {
@@ -284,9 +183,10 @@ TEST(SoundAssetsTest, TheMainThemeLoopsWithoutASeam) {
 TEST(SoundAssetsTest, TheSignalsCompanionsStayAboveFourKilohertzAndBelowTheSignal) {
     File signal = Read("signals/level01.wav");
     ASSERT_TRUE(signal.ok);
-    const std::vector<Tone> tones = ReadDtmf(signal.samples);
+    const std::vector<Receiver::DtmfTone> tones = Receiver::ReadTones(signal.samples);
     ASSERT_EQ(tones.size(), 4u);
-    const double signalDb = Db(Rms(signal.samples, tones[0].begin, tones[0].end));
+    const auto sample = [](double seconds) { return static_cast<size_t>(std::lround(seconds * Sounds::SampleRate)); };
+    const double signalDb = Db(Rms(signal.samples, sample(tones[0].begin), sample(tones[0].end)));
     for (const char* name : {"level_complete_mask.wav", "send_mask.wav"}) {
         SCOPED_TRACE(name);
         File mask = Read(name);
@@ -303,7 +203,10 @@ TEST(SoundAssetsTest, TheSignalsCompanionsStayAboveFourKilohertzAndBelowTheSigna
         std::vector<float> both = signal.samples;
         for (size_t i = 0; i < both.size() && i < mask.samples.size(); ++i)
             both[i] += mask.samples[i];
-        EXPECT_EQ(Keys(ReadDtmf(both)), "*01#");
+        EXPECT_EQ(Receiver::KeysOf(Receiver::ReadTones(both)), "*01#");
+        const std::vector<Receiver::LevelSignal> heard = Receiver::DecodeLevelSignals(both);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].level, 1);
     }
 }
 
@@ -315,16 +218,16 @@ TEST(SoundAssetsTest, EveryLevelSignalReadsBackAsItsKeys) {
         File f = Read(name);
         ASSERT_TRUE(f.ok);
         EXPECT_EQ(f.info.samplerate, 48000);
-        const std::vector<Tone> tones = ReadDtmf(f.samples);
+        const std::vector<Receiver::DtmfTone> tones = Receiver::ReadTones(f.samples);
         const std::string expected = "*" + std::string(level < 10 ? "0" : "") + std::to_string(level) + "#";
-        EXPECT_EQ(Keys(tones), expected);
+        EXPECT_EQ(Receiver::KeysOf(tones), expected);
         ASSERT_EQ(tones.size(), 4u);
         for (size_t i = 0; i < tones.size(); ++i) {
-            // 80 ms tones (the 1 ms blocks at the faded edges may fall either way), 40 ms apart.
-            EXPECT_NEAR(static_cast<double>(tones[i].end - tones[i].begin), 3840, 2 * 48);
-            EXPECT_NEAR(static_cast<double>(tones[i].begin), static_cast<double>(i) * 5760, 48);
-            EXPECT_NEAR(tones[i].lowDb, -10.0, 0.5);
-            EXPECT_NEAR(tones[i].highDb, -10.0, 0.5);
+            // 80 ms tones, 40 ms apart; at half amplitude 2 ms into each 4 ms faded edge.
+            EXPECT_NEAR(tones[i].end - tones[i].begin, 0.076, 0.002);
+            EXPECT_NEAR(tones[i].begin, 0.120 * static_cast<double>(i) + 0.002, 0.002);
+            EXPECT_NEAR(tones[i].rowDb, -10.0, 0.5);
+            EXPECT_NEAR(tones[i].columnDb, -10.0, 0.5);
         }
         EXPECT_EQ(f.samples.size(), 4u * 3840 + 3u * 1920);
     }
@@ -332,11 +235,10 @@ TEST(SoundAssetsTest, EveryLevelSignalReadsBackAsItsKeys) {
 
 TEST(SoundAssetsTest, TheReaderKnowsEveryKeyAndRefusesWhatIsNoSignal) {
     const std::string all = "123A456B789C*0#D";
-    EXPECT_EQ(Keys(ReadDtmf(Sounds::DtmfSignal(all))), all);
+    EXPECT_EQ(Receiver::KeysOf(Receiver::ReadTones(Sounds::DtmfSignal(all))), all);
     for (const char* mask : {"level_complete_mask.wav", "send_mask.wav"})
-        EXPECT_TRUE(ReadDtmf(GeneratedSound(mask).samples).empty()) << mask << " reads as no key";
-    EXPECT_EQ(Keys(ReadDtmf(GeneratedSound("alert.wav").samples)).find_first_not_of('?'), std::string::npos)
-        << "a chime is no key either";
+        EXPECT_TRUE(Receiver::ReadTones(GeneratedSound(mask).samples).empty()) << mask << " reads as no key";
+    EXPECT_TRUE(Receiver::ReadTones(GeneratedSound("alert.wav").samples).empty()) << "a chime is no key either";
     EXPECT_EQ(Sounds::LevelSignalKeys(1), "*01#");
     EXPECT_EQ(Sounds::LevelSignalKeys(12), "*12#");
 }

@@ -15,6 +15,7 @@
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_rect.h"
+#include "localization/localization.h"
 #include "tweens/tween_line_segment.h"
 
 #include <functional>
@@ -700,6 +701,21 @@ TEST_F(DrawControllerTest, ExportNotices) {
     EXPECT_FALSE(popupPreview->activeSelf());
     board->OnDialogOkButtonPressed();
     EXPECT_FALSE(PopupShown());
+}
+
+TEST_F(DrawControllerTest, PopupTextsWrapFromTheRightInARightToLeftLanguage) {
+    StartBoard();
+    for (bool rightToLeft : {true, false}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        Orvale::Utilities::Localization::IsRTL(rightToLeft);
+        PressAll({"A1", "B2"});
+        board->OnHomeButtonPressed();
+        ASSERT_TRUE(PopupShown());
+        EXPECT_EQ(popupTitle->rightToLeftLines(), rightToLeft);
+        EXPECT_EQ(popupMessage->rightToLeftLines(), rightToLeft);
+        board->OnDialogCloseButtonPressed();
+    }
+    Orvale::Utilities::Localization::IsRTL(false);
 }
 
 } // namespace

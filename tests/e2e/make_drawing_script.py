@@ -22,7 +22,7 @@ PATH = ['A1', 'B2', 'C1', 'D2', 'E1', 'E3', 'C3', 'A3', 'A5', 'C4', 'E5', 'D4']
 # Where things sit in the scene's 1280 x 800 frame (centre origin, y up).
 GRID_CENTRE = (-95 + 14, -20 - 22)
 PITCH = 116
-TOOLS = {'new': (-545, -75 + 233), 'save': (-545, -75 + 85), 'load': (-545, -75 - 63), 'export': (-545, -75 - 211)}
+TOOLS = {'new': (-535, -75 + 235), 'save': (-535, -75 + 95), 'load': (-535, -75 - 45), 'export': (-535, -75 - 185)}
 LIST = {'undo': (455 - 72, -20 + 290), 'redo': (455 + 72, -20 + 290)}
 PANEL_ACTION = (0, -250)
 POPUP_OK_WITH_CANCEL, POPUP_CANCEL, POPUP_OK_ALONE = (-160, -186), (160, -186), (0, -186)

@@ -1,10 +1,12 @@
 // The app itself, headless: level 1 is played with pointer events (every piece dragged and twisted
 // into its niche), the send popup is answered, the disc is flicked, and the recording of the run
-// holds level 1's signal, the DTMF keys "*01#", found with Goertzel filters.
+// holds level 1's signal, the DTMF keys "*01#", as the receiver (receiver/) hears it, also after
+// the channel simulator (tools/channel) has carried the recording across a room.
 
 #include "engine/audio/audio_clip.h"
 #include "engine/render/image_codec.h"
-#include "tests/e2e/dtmf.h"
+#include "receiver/level_signal_decoder.h"
+#include "tools/channel/channel.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +53,19 @@ TEST(TangramEndToEnd, ALevelPlayedWithPointerEventsIsSentAndItsSignalIsHeard) {
     auto samples = clip.clip->samples();
     for (size_t i = 0; i + 1 < samples.size(); i += 2)
         mono.push_back(0.5f * (samples[i] + samples[i + 1]));
-    const std::string heard = E2E::DecodeDtmf(mono, Engine::AudioClip::SampleRate);
-    EXPECT_NE(heard.find("*01#"), std::string::npos) << "heard \"" << heard << "\"";
+    EXPECT_EQ(Receiver::KeysOf(Receiver::ReadTones(mono)), "*01#");
+    const std::vector<Receiver::LevelSignal> heard = Receiver::DecodeLevelSignals(mono);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].level, 1);
+
+    // The same recording across a living room, with talk 10 dB under the signal and the tablet's
+    // clock 1 % fast: still heard once, where it began.
+    const Channel::SendSettings room{.seed = 19, .clockError = 0.01, .room = Channel::Room::LivingRoom,
+                                     .noise = Channel::Noise::Babble, .snrDb = 10};
+    const std::vector<Receiver::LevelSignal> across = Receiver::DecodeLevelSignals(Channel::ApplyChannel(mono, room));
+    ASSERT_EQ(across.size(), 1u);
+    EXPECT_EQ(across[0].level, 1);
+    EXPECT_NEAR(across[0].time, heard[0].time / 1.01, 0.015);
     std::filesystem::remove_all(dir);
 }
 

@@ -7,7 +7,7 @@
 #include "engine/render/image_codec.h"
 #include "engine/render/texture.h"
 #include "engine/settings/settings_store.h"
-#include "tests/e2e/dtmf.h"
+#include "receiver/level_signal_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,12 +74,10 @@ TEST_P(RoughPlaythrough, LevelsOneToThreeAreSolvedWithRoughDropsAndTapsSentAndTh
         quietest = std::min(quietest, energy / static_cast<double>(second));
     }
     EXPECT_GT(quietest, 1e-6) << "the music plays under everything";
-    const std::string heard = E2E::DecodeDtmf(mono, Engine::AudioClip::SampleRate);
-    const size_t one = heard.find("*01#"), two = heard.find("*02#"), three = heard.find("*03#");
-    EXPECT_NE(one, std::string::npos) << "heard \"" << heard << "\"";
-    EXPECT_NE(two, std::string::npos) << "heard \"" << heard << "\"";
-    EXPECT_NE(three, std::string::npos) << "heard \"" << heard << "\"";
-    EXPECT_TRUE(one < two && two < three) << "heard \"" << heard << "\"";
+    std::string heard; // the levels the receiver hears, in order
+    for (const Receiver::LevelSignal& s : Receiver::DecodeLevelSignals(mono))
+        heard += (heard.empty() ? "" : " ") + std::to_string(s.level);
+    EXPECT_EQ(heard, "1 2 3") << "each sent level heard once, in order";
     std::filesystem::remove_all(dir);
 }
 

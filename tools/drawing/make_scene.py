@@ -38,6 +38,10 @@ GREEN = '#81B29A'
 LINE = '#118AB2'
 SOFT = '#B9BCCF'
 FONT = 'DejaVuSans-Bold'
+# Arabic texts take the Arabic face in the Latin labels' bold weight, a little larger: at one size its
+# letters look smaller than the Latin face's (the tangram and menu scenes use the same pair).
+ARABIC_FONT = 'NotoSansArabic-Bold'
+ARABIC_SCALE = 1.12
 X_NAMES = 'ABCDE'
 Y_NAMES = '12345'
 # One colour per column, shared by the grid's column letters and the list labels.
@@ -97,7 +101,8 @@ def label(key, size, color=INK, align=4, localize=True, min_size=14):
                                                      'bestFit': True, 'bestFitMinSize': min_size,
                                                      'bestFitMaxSize': size}},
              {'type': 'FontChooser', 'fields': {'alternativeFontLanguages': ['Arabic'],
-                                                'alternativeFont': 'NotoSansArabic-Regular'}}]
+                                                'alternativeFont': ARABIC_FONT,
+                                                'alternativeFontScale': ARABIC_SCALE}}]
     if localize:
         comps.append({'type': 'UILocalize', 'fields': {'key': key}})
     return comps
@@ -145,19 +150,23 @@ def polyline(color, thickness, positions=None):
                                                     'points': [{'positions': positions or []}]}}
 
 
-def icon_button(name, sprite, pos, on_click, caption=None, anchor=(0.5, 0.5), interactable=True, extra=()):
+def icon_button(name, sprite, pos, on_click, caption=None, anchor=(0.5, 0.5), interactable=True, extra=(),
+                caption_width=136):
     children = []
     if caption:
         # The Arabic font's lines are tall: the box leaves room for them at full size.
-        children.append(obj('Caption', [rect(pos=(0, -70), size=(136, 60))] + label(caption, 26, INK)))
+        children.append(obj('Caption', [rect(pos=(0, -70), size=(caption_width, 60))] + label(caption, 26, INK)))
     return obj(name, [rect(pos=pos, size=(96, 96), amin=anchor), image(sprite, raycast=True),
                       button(on_click + [tap()], interactable=interactable)] + list(extra), children)
 
 
 def text_button(name, key, pos, size, color, on_click, pressed='#6C9A83'):
+    # The label's box is a little lower than the button: one Arabic line fits at full size, two Latin
+    # lines do not, so a Latin label keeps to one line (and shrinks if it must) instead of wrapping
+    # onto the button's edge.
     return obj(name, [rect(pos=pos, size=size), image('sprites/ui/button.svg', color, raycast=True, sliced=True),
                       button(on_click + [tap()], pressed=pressed)],
-               [obj('Label', [rect(size=(-40, 0), amin=(0, 0), amax=(1, 1))] + label(key, 40, '#FFFFFF'))])
+               [obj('Label', [rect(size=(-40, -10), amin=(0, 0), amax=(1, 1))] + label(key, 40, '#FFFFFF'))])
 
 
 # ---- the board ---------------------------------------------------------------------------------
@@ -216,17 +225,26 @@ def move_list():
                 'onPointerUp': [call(CONTROLLER, 'OnScrollDownButtonReleased')]}}])])
 
 
+# The tool column: its card keeps the left edge 25 units inside the frame and ends 20 units before the
+# grid card. The card's white face is inset 6 units at the top and the sides and 14 at the bottom
+# (its shadow); the four tools sit at a pitch of 140 so that the first icon's top and the last
+# caption's foot keep the same clear margin to the face as the captions keep to its sides.
+TOOLS_CENTRE = (-535, -75)
+TOOLS_SIZE = (160, 610)
+TOOL_YS = (235, 95, -45, -185)
+TOOL_CAPTION_WIDTH = 128
+
+
 def board():
-    tools = obj('Tools', [rect(pos=(-545, -75), size=(140, 610)), image('sprites/ui/card.svg', sliced=True)], [
-        icon_button('NewButton', 'sprites/drawing/new.svg', (0, 233), [call(CONTROLLER, 'OnNewDrawButtonPressed')],
-                    'DRAW_NEW', interactable=False),
-        icon_button('SaveButton', 'sprites/drawing/save.svg', (0, 85), [call(CONTROLLER, 'OnShowSaveButtonPressed')],
-                    'DRAW_SAVE', interactable=False),
-        icon_button('LoadButton', 'sprites/drawing/load.svg', (0, -63), [call(CONTROLLER, 'OnShowLoadButtonPressed')],
-                    'DRAW_LOAD'),
+    def tool(name, y, handler, key, interactable=True):
+        return icon_button(name, 'sprites/drawing/%s.svg' % name[:-6].lower(), (0, y), [call(CONTROLLER, handler)],
+                           key, interactable=interactable, caption_width=TOOL_CAPTION_WIDTH)
+    tools = obj('Tools', [rect(pos=TOOLS_CENTRE, size=TOOLS_SIZE), image('sprites/ui/card.svg', sliced=True)], [
+        tool('NewButton', TOOL_YS[0], 'OnNewDrawButtonPressed', 'DRAW_NEW', interactable=False),
+        tool('SaveButton', TOOL_YS[1], 'OnShowSaveButtonPressed', 'DRAW_SAVE', interactable=False),
+        tool('LoadButton', TOOL_YS[2], 'OnShowLoadButtonPressed', 'DRAW_LOAD'),
         # Export stays pressable from the start: a loaded drawing can be exported before any new press.
-        icon_button('ExportButton', 'sprites/drawing/export.svg', (0, -211), [call(CONTROLLER, 'OnExportButtonPressed')],
-                    'DRAW_EXPORT')])
+        tool('ExportButton', TOOL_YS[3], 'OnExportButtonPressed', 'DRAW_EXPORT')])
     return obj('Board', [stretch()], [
         icon_button('HomeButton', 'sprites/drawing/home.svg', (70, -70), [call(CONTROLLER, 'OnHomeButtonPressed')],
                     anchor=(0, 1)),
@@ -274,9 +292,10 @@ def slot_panel(name, title_key, action_key, action_color, pressed, slot_handler,
         icon_button('CloseButton', 'sprites/ui/close.svg', (-70, -70), [call(CONTROLLER, 'OnSaveOrLoadCloseButtonPressed')],
                     anchor=(1, 1)),
         obj('Frame', [rect(size=(1280, 800))], [
-            obj('Title', [rect(pos=(0, 285), size=(960, 124))] + label(title_key, 56)),
+            # Narrow enough to stay clear of the background's sun at every aspect: a long title wraps.
+            obj('Title', [rect(pos=(0, 285), size=(760, 124))] + label(title_key, 56)),
             obj('Slots', [rect(size=(0, 0))], [slot(path, i, slot_handler, interactable) for i in range(SLOTS)]),
-            text_button('ActionButton', action_key, (0, -250), (320, 100), action_color,
+            text_button('ActionButton', action_key, (0, -250), (400, 100), action_color,
                         [call(CONTROLLER, action_handler)], pressed=pressed)])], active=False)
 
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 using namespace Engine;
 using namespace AudioTest;
@@ -176,6 +177,15 @@ TEST_F(AudioClipTest, AMissingFileGivesAnError) {
     const auto result = AudioClip::TryLoadFile(scratch.File("nowhere.wav"));
     EXPECT_FALSE(result);
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, "nowhere.wav"), 1);
+}
+
+TEST_F(AudioClipTest, AFolderGivesAnErrorNotAnException) {
+    const std::string folder = scratch.File("sounds.wav");
+    std::filesystem::create_directories(folder);
+    const auto result = AudioClip::TryLoadFile(folder);
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find("is a folder"), std::string::npos) << result.error;
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "sounds.wav"), 1);
 }
 
 TEST_F(AudioClipTest, GeneratedPcmIsTakenAsStereoFrames) {
