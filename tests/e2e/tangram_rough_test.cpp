@@ -116,8 +116,11 @@ TEST(RoughPlaythroughLast, LevelThirtyIsSolvedWithRoughDropsAndTapsAndSentAsItsS
     auto samples = clip.clip->samples();
     for (size_t i = 0; i + 1 < samples.size(); i += 2)
         mono.push_back(0.5f * (samples[i] + samples[i + 1]));
-    const std::string heard = E2E::DecodeDtmf(mono, Engine::AudioClip::SampleRate);
-    EXPECT_NE(heard.find("*30#"), std::string::npos) << "heard \"" << heard << "\"";
+    std::string heard; // the levels the receiver hears, in order
+    for (const Receiver::LevelSignal& s : Receiver::DecodeLevelSignals(mono))
+        heard += (heard.empty() ? "" : " ") + std::to_string(s.level);
+    EXPECT_EQ(heard, "30") << "the last level's signal, \"*30#\", heard once";
+    EXPECT_EQ(Receiver::KeysOf(Receiver::ReadTones(mono)), "*30#");
     std::filesystem::remove_all(dir);
 }
 
