@@ -3,7 +3,9 @@
 //   MapScroll/Cards10  a map of the first 10 levels (written by make_scene.py --levels 10 into the build), the same
 //                      240 frames from card 1 to card 10 and back, in the same run
 // An iteration is the whole scroll. Counters: frame_ms (mean), p99_ms and longest_ms of the frames,
-// each frame = the runtime's update (the map's scroll, buttons and robot) plus the full picture.
+// each frame = the runtime's update (the map's scroll, buttons and robot) plus the full picture;
+// commands and painted: the drawing commands of the last frame, and those it painted (the rest lie
+// wholly off the picture).
 // The scroll is set through the scroll view's normalised position, as the map's centring does.
 // Run pinned to one core, e.g. taskset -c 3 map_scroll_bench --benchmark_repetitions=5
 
@@ -92,6 +94,8 @@ void Scroll(benchmark::State& state, const std::filesystem::path& file, size_t c
     state.counters["frame_ms"] = sum / static_cast<double>(frames.size());
     state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["longest_ms"] = sorted.back();
+    state.counters["commands"] = static_cast<double>(SceneRenderer::Shared().stats().commands);
+    state.counters["painted"] = static_cast<double>(SceneRenderer::Shared().stats().painted);
     runtime.reset();
     Runtime::SetCurrent(nullptr);
     Input::Reset();
