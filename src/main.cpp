@@ -25,6 +25,7 @@ const char* kUsage = R"(usage: orvale-play [options]
   --script FILE         headless: drive the run from a script (see engine/host/scripts.md)
   --screenshot FILE     headless: save the picture after the last frame as PNG
   --record-audio FILE   headless: record everything played to a WAV file
+  --gallery-dir DIR     headless: write exported pictures under DIR/<product name>/ as JPEG files
   --frame-times FILE    headless: draw every frame and write each frame's time in ms to FILE
 )";
 

@@ -1,9 +1,11 @@
 #include "engine/core/resources.h"
 
 #include "engine/core/log.h"
+#include "engine/core/raw_data.h"
 #include "engine/core/scene_object.h"
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -19,8 +21,28 @@ struct ResourceState {
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets;
 };
 
+std::shared_ptr<void> LoadRawData(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "no file \"" + file.generic_string() + "\"";
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) {
+        error = "\"" + file.generic_string() + "\" could not be read";
+        return nullptr;
+    }
+    return std::make_shared<RawData>(std::move(bytes));
+}
+
 ResourceState& State() {
-    static ResourceState state;
+    // Raw bytes need no decoder, so their loader is the core's own and always there.
+    static ResourceState state = [] {
+        ResourceState s;
+        s.assetLoaders[typeid(RawData)] = &LoadRawData;
+        return s;
+    }();
     return state;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/host/host.h"
 
 #include "engine/core/log.h"
+#include "engine/core/memory.h"
 #include "engine/core/resources.h"
 #include "engine/data/scene_data.h"
 #include "engine/host/desktop_window.h"
@@ -86,7 +87,7 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
                 error = "--size needs WIDTHxHEIGHT";
                 return std::nullopt;
             }
-        } else if (arg == "--script" || arg == "--record-audio" ||
+        } else if (arg == "--script" || arg == "--record-audio" || arg == "--gallery-dir" ||
                    std::find(extraOptions.begin(), extraOptions.end(), arg) != extraOptions.end()) {
             if (!value(v))
                 return std::nullopt;
@@ -104,6 +105,7 @@ void Host::AddStartupStep(std::function<void(Host&)> step) {
 }
 
 Host::Host(HostOptions options) : m_options(std::move(options)) {
+    KeepPictureMemoryForReuse();
     m_previousRuntime = Runtime::CurrentOrNull();
     Runtime::SetCurrent(nullptr);
     m_runtime = std::make_unique<Runtime>();

@@ -33,7 +33,8 @@ struct HostOptions {
     int width = 1280;
     int height = 800;
     /// Extra options later modules read (e.g. "--screenshot"), as given. The host itself reads
-    /// "--script FILE" (headless input) and "--record-audio FILE" (the headless mix as WAV).
+    /// "--script FILE" (headless input), "--record-audio FILE" (the headless mix as WAV) and
+    /// "--gallery-dir DIR" (headless: exported pictures are written as files under DIR).
     std::vector<std::pair<std::string, std::string>> extra;
 
     /// The value of an extra option, or empty.

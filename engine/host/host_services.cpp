@@ -56,6 +56,12 @@ std::unique_ptr<HostServices> HostServices::Start(Host& host, std::string& error
             if (!options.dataDir.empty())
                 doubles.appInfo.SetPersistentDataPath(options.dataDir);
         }
+        // Exported pictures go to files, as on the desktop, when the run names a pictures folder.
+        if (const std::string galleryDir = options.Extra("--gallery-dir"); !galleryDir.empty()) {
+            PlatformServices withFiles = Platform::Current();
+            withFiles.gallery = std::make_shared<DesktopGallery>(options.productName, galleryDir);
+            Platform::SetCurrent(std::move(withFiles));
+        }
         Audio::InstallHeadless(runtime, options.Extra("--record-audio"));
     } else {
         if (!options.dataDir.empty())

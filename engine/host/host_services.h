@@ -4,7 +4,8 @@
 // and the runtime, permission answers, and, by mode:
 //
 // - headless: the platform test doubles (unless a test installed its own), the display sized to
-//   --size, the null audio device (recording the mix to --record-audio FILE when given), and the
+//   --size, the null audio device (recording the mix to --record-audio FILE when given), exported
+//   pictures as files under --gallery-dir DIR/<product>/ when given (else kept in memory), and the
 //   script named by --script FILE, read and checked before anything runs;
 // - desktop: the window's pointer, touch, key and wheel events fed to input (DesktopInput), and
 //   its size reported to the desktop display.

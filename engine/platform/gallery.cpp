@@ -1,6 +1,8 @@
 #include "engine/platform/gallery.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,9 +114,12 @@ std::string MakeSafeFileName(std::string_view title, std::size_t maxBytes) {
     return name;
 }
 
-DesktopGallery::DesktopGallery(std::string productName) : productName_(std::move(productName)) {}
+DesktopGallery::DesktopGallery(std::string productName, std::filesystem::path picturesFolder)
+    : productName_(std::move(productName)), picturesFolder_(std::move(picturesFolder)) {}
 
 PlatformResult<std::filesystem::path> DesktopGallery::Folder() const {
+    if (!picturesFolder_.empty())
+        return picturesFolder_ / MakeSafeFileName(productName_);
     auto pictures = PlatformInternal::PicturesFolder();
     if (!pictures)
         return PlatformError{"no pictures folder: neither XDG_PICTURES_DIR nor a home folder is known"};
@@ -133,28 +138,49 @@ PlatformResult<std::string> DesktopGallery::InsertImage(std::span<const std::uin
         return Fail("Cannot insert a picture: the folder '" + folder->string() + "' cannot be made");
 
     const std::string stem = MakeSafeFileName(title);
+    // The picture is written whole into a hidden temporary file of the same folder and flushed to
+    // disk first; only then does it take a name, in one step that never replaces anything. A write
+    // that fails half-way (a full disk) leaves no picture behind, and none is ever overwritten.
+    std::string temp = (*folder / ".orvale-picture-XXXXXX").string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail("Cannot write a picture into '" + folder->string() + "': " + std::strerror(errno));
+    bool written = WriteAll(fd, jpegBytes) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        return Fail("Cannot write '" + temp + "': " + std::strerror(error));
+    }
     for (int number = 1; number <= kMaxCollisionSuffix; ++number) {
         std::string name = number == 1 ? stem + ".jpg" : stem + " (" + std::to_string(number) + ").jpg";
         std::filesystem::path path = *folder / name;
-        // O_EXCL makes taking the name and creating the file one step, so two exports racing for the
-        // same name can never overwrite each other (or anything else).
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return Fail("Cannot create '" + path.string() + "': " + std::strerror(errno));
-        bool written = WriteAll(fd, jpegBytes) && ::fsync(fd) == 0;
-        int error = errno;
-        if (::close(fd) != 0 && written) {
-            written = false;
-            error = errno;
+        // Taking a name fails when anything (a file, a folder, a symbolic link) already has it.
+        int taken = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        if (taken != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without no-replace renames: a hard link is just as exclusive.
+            taken = ::link(temp.c_str(), path.c_str());
+            if (taken == 0)
+                ::unlink(temp.c_str());
         }
-        if (!written) {
-            ::unlink(path.c_str());
-            return Fail("Cannot write '" + path.string() + "': " + std::strerror(error));
+        if (taken != 0 && errno == EEXIST)
+            continue;
+        if (taken != 0) {
+            error = errno;
+            ::unlink(temp.c_str());
+            return Fail("Cannot name the picture '" + path.string() + "': " + std::strerror(error));
+        }
+        // The new name itself lives in the folder, which is flushed too.
+        if (int dir = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
         }
         return path.string();
     }
+    ::unlink(temp.c_str());
     return Fail("Cannot insert '" + std::string(title) + "': every file name up to (" +
                 std::to_string(kMaxCollisionSuffix) + ") is taken");
 }

@@ -32,10 +32,12 @@ public:
 /// Writes each picture as a new file in the user's pictures folder ($XDG_PICTURES_DIR, the folder
 /// named in user-dirs.dirs, or ~/Pictures), in a subfolder named after the product. The file is
 /// "<safe title>.jpg", or "<safe title> (2).jpg", " (3)"… when the name is taken; the description
-/// is not stored.
+/// is not stored. The bytes go into a hidden temporary file of the folder, are flushed to disk and
+/// only then take the name (a rename that never replaces), so a failed write leaves nothing behind.
 class DesktopGallery final : public GalleryService {
 public:
-    explicit DesktopGallery(std::string productName);
+    /// `picturesFolder` replaces the user's pictures folder when not empty (headless runs, tests).
+    explicit DesktopGallery(std::string productName, std::filesystem::path picturesFolder = {});
 
     PlatformResult<std::string> InsertImage(std::span<const std::uint8_t> jpegBytes, std::string_view title,
                                             std::string_view description) override;
@@ -45,6 +47,7 @@ public:
 
 private:
     std::string productName_;
+    std::filesystem::path picturesFolder_;
 };
 
 /// Keeps inserted pictures in memory for a test to look at; can be made to fail.

@@ -200,6 +200,15 @@ std::vector<uint8_t> Texture::ConvertedPixels(TextureFormat format) const {
     return out;
 }
 
+std::vector<uint8_t> Texture::TakePixels() {
+    std::vector<uint8_t> out = std::move(pixels_);
+    pixels_.clear();
+    width_ = height_ = 0;
+    surface_.reset();
+    ++version_;
+    return out;
+}
+
 Detail::TextureSurface& Texture::Surface() const {
     if (!surface_) {
         surface_ = std::make_unique<Detail::TextureSurface>();

@@ -85,6 +85,8 @@ public:
 
     /// The pixels converted to `format` (a copy; RGB24 → RGBA32 gives alpha 255, the reverse drops it).
     std::vector<uint8_t> ConvertedPixels(TextureFormat format) const;
+    /// Hands the pixel bytes over without copying them; the texture is left empty (0 × 0).
+    std::vector<uint8_t> TakePixels();
 
     /// Premultiplied drawing surface of this texture, kept until the pixels change (painter use).
     Detail::TextureSurface& Surface() const;

@@ -7,12 +7,15 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/internal/frame_builder.h"
 
+#include <cmath>
+
 namespace Engine {
 
 struct CameraFields {
     static constexpr auto orthographicSize = &Camera::m_orthographicSize;
     static constexpr auto backgroundColor = &Camera::m_backgroundColor;
     static constexpr auto renderCanvases = &Camera::m_renderCanvases;
+    static constexpr auto targetTexture = &Camera::m_targetTexture;
 };
 
 } // namespace Engine
@@ -24,7 +27,10 @@ ORVALE_REGISTER_TYPE(Camera, "Engine.Camera") {
     type.Field("orthographicSize", CameraFields::orthographicSize)
         .Field("backgroundColor", CameraFields::backgroundColor)
         .Field("renderCanvases", CameraFields::renderCanvases)
-        .Operation("Render", &Camera::Render);
+        .Field("targetTexture", CameraFields::targetTexture)
+        .Operation("Render", &Camera::Render)
+        .Operation("SetAspect", &Camera::SetAspect)
+        .Operation("ResetAspect", &Camera::ResetAspect);
 }
 
 namespace Engine {
@@ -32,7 +38,7 @@ namespace Engine {
 Camera::Camera(const Camera& other)
     : Component(other), m_orthographicSize(other.m_orthographicSize),
       m_backgroundColor(other.m_backgroundColor), m_targetTexture(other.m_targetTexture),
-      m_renderCanvases(other.m_renderCanvases) {}
+      m_renderCanvases(other.m_renderCanvases), m_aspect(other.m_aspect) {}
 
 void Camera::OnEnabled() {
     if (m_targetTexture)
@@ -61,24 +67,46 @@ int Camera::pixelHeight() const {
 }
 
 float Camera::aspect() const {
+    if (m_aspect > 0)
+        return m_aspect;
     const int h = pixelHeight();
     return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.0f;
 }
 
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+void Camera::SetAspect(float aspect) {
+    if (!(aspect > 0) || !std::isfinite(aspect)) {
+        Log::Error("Camera: aspect " + std::to_string(aspect) + " refused; it must be above 0", &sceneObject());
+        return;
+    }
+    m_aspect = aspect;
+}
+
+Vec2 Camera::PixelsPerUnit() const {
+    const float w = static_cast<float>(std::max(pixelWidth(), 1));
     const float h = static_cast<float>(std::max(pixelHeight(), 1));
-    const float ppu = h / (2 * m_orthographicSize);
+    const float ppuY = h / (2 * m_orthographicSize);
+    // A set aspect fixes the view's width in world units; the pixels stretch to fit it.
+    return {m_aspect > 0 ? w / (2 * m_orthographicSize * m_aspect) : ppuY, ppuY};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    const Vec2 ppu = PixelsPerUnit();
+    const float h = static_cast<float>(std::max(pixelHeight(), 1));
     const Vec3 c = transform().position();
-    return {c.x + (screen.x - static_cast<float>(pixelWidth()) * 0.5f) / ppu,
-            c.y + (screen.y - h * 0.5f) / ppu, screen.z};
+    return {c.x + (screen.x - static_cast<float>(pixelWidth()) * 0.5f) / ppu.x,
+            c.y + (screen.y - h * 0.5f) / ppu.y, screen.z};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    const Vec2 ppu = PixelsPerUnit();
     const float h = static_cast<float>(std::max(pixelHeight(), 1));
-    const float ppu = h / (2 * m_orthographicSize);
     const Vec3 c = transform().position();
-    return {(world.x - c.x) * ppu + static_cast<float>(pixelWidth()) * 0.5f, (world.y - c.y) * ppu + h * 0.5f,
+    return {(world.x - c.x) * ppu.x + static_cast<float>(pixelWidth()) * 0.5f, (world.y - c.y) * ppu.y + h * 0.5f,
             world.z};
+}
+
+bool Camera::HasBoundCanvases() const {
+    return !Canvas::RootCanvasesOfCamera(this).empty();
 }
 
 bool Camera::Render() {
@@ -91,9 +119,11 @@ bool Camera::Render() {
                        static_cast<float>(m_targetTexture->height())};
     view.screenSize = Canvas::ScreenSize();
     view.orthographicSize = m_orthographicSize;
+    view.pixelsPerUnit = PixelsPerUnit();
     const Vec3 p = transform().position();
     view.cameraPosition = {p.x, p.y};
     view.canvases = m_renderCanvases;
+    view.camera = this;
     std::vector<Detail::DrawCommand> commands;
     Detail::BuildFrame(view, commands);
     {

@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/aspect_fitter.h"
+#include "engine/ui/camera.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/ui_rect.h"
 
@@ -13,6 +14,7 @@ namespace Engine {
 
 struct CanvasFields {
     static constexpr auto sortOrder = &Canvas::m_sortOrder;
+    static constexpr auto targetCamera = &Canvas::m_targetCamera;
 };
 
 } // namespace Engine
@@ -21,7 +23,9 @@ using Engine::Canvas;
 using Engine::CanvasFields;
 
 ORVALE_REGISTER_TYPE(Canvas, "Engine.Canvas") {
-    type.Field("sortOrder", CanvasFields::sortOrder).Operation("UpdateLayout", &Canvas::UpdateLayout);
+    type.Field("sortOrder", CanvasFields::sortOrder)
+        .Field("targetCamera", CanvasFields::targetCamera)
+        .Operation("UpdateLayout", &Canvas::UpdateLayout);
 }
 
 namespace Engine {
@@ -94,11 +98,28 @@ Vec2 Canvas::ScreenSize() {
     return {static_cast<float>(std::max(r.x, 1)), static_cast<float>(std::max(r.y, 1))};
 }
 
+Camera* Canvas::targetCamera() const {
+    return m_targetCamera.Get();
+}
+
+Vec2 Canvas::PixelSize() const {
+    if (const Camera* camera = m_targetCamera.Get()) {
+        if (const auto& target = camera->targetTexture(); target && target->width() > 0 && target->height() > 0)
+            return {static_cast<float>(target->width()), static_cast<float>(target->height())};
+    }
+    return ScreenSize();
+}
+
+void Canvas::SetTargetCamera(Camera* camera) {
+    m_targetCamera = Ref<Camera>(camera);
+    UpdateRootRect();
+}
+
 void Canvas::UpdateRootRect() {
     UIRect* r = rect();
     if (!r || !isRootCanvas())
         return;
-    const Vec2 screen = ScreenSize();
+    const Vec2 screen = PixelSize();
     const float s = m_scaleFactor;
     Transform& t = transform();
     if (t.localScale != Vec3{s, s, 1})
@@ -129,19 +150,36 @@ void Canvas::UpdateLayout() {
     LayOut(top, parent ? parent->GetComponent<UIRect>() : nullptr);
 }
 
-std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+namespace {
+
+// `camera` null: the screen canvases; otherwise the canvases bound to it.
+std::vector<Canvas*> RootCanvasesFor(const Camera* camera) {
     std::vector<Canvas*> out;
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt)
         return out;
     rt->VisitActiveComponents([&](Component& c) {
-        if (auto* canvas = dynamic_cast<Canvas*>(&c);
-            canvas && canvas->isActiveAndEnabled() && !canvas->IsDestroyPending() && canvas->isRootCanvas())
+        auto* canvas = dynamic_cast<Canvas*>(&c);
+        if (!canvas || !canvas->isActiveAndEnabled() || canvas->IsDestroyPending() || !canvas->isRootCanvas())
+            return;
+        if (camera ? canvas->isOffScreen() && canvas->targetCamera() == camera : !canvas->isOffScreen())
             out.push_back(canvas);
     });
     std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->m_sortOrder < b->m_sortOrder; });
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder() < b->sortOrder(); });
     return out;
+}
+
+} // namespace
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+    return RootCanvasesFor(nullptr);
+}
+
+std::vector<Canvas*> Canvas::RootCanvasesOfCamera(const Camera* camera) {
+    if (!camera)
+        return {};
+    return RootCanvasesFor(camera);
 }
 
 } // namespace Engine

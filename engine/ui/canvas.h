@@ -5,14 +5,20 @@
 // divided by the scale factor) and places it so that world positions under it are screen pixels
 // (origin bottom-left, y up). Canvases are drawn in ascending sort order, then in hierarchy order;
 // a canvas inside another canvas is drawn as part of its root canvas.
+//
+// A root canvas bound to a camera (`targetCamera`) is off-screen: it is laid out for that camera's
+// target size instead of the screen's, only that camera draws it (Camera::Render), and the screen
+// and the pointers never see it. A binding whose camera is gone keeps the canvas off-screen.
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
 #include "engine/math/vec.h"
 
 #include <vector>
 
 namespace Engine {
 
+class Camera;
 class UIRect;
 
 class Canvas : public Component {
@@ -40,13 +46,26 @@ public:
     /// The screen size in pixels that the canvas covers (the display's resolution).
     static Vec2 ScreenSize();
 
+    /// The camera this canvas is drawn by alone, or null for a screen canvas.
+    Camera* targetCamera() const;
+    /// Binds the canvas to `camera` (null returns it to the screen) and lays the root out again.
+    void SetTargetCamera(Camera* camera);
+    /// True when the canvas is bound to a camera (even one that is gone): it is not on the screen.
+    bool isOffScreen() const { return !m_targetCamera.IsNull(); }
+    /// The pixels the canvas is laid out for: its camera's target size when bound to a camera with
+    /// a target texture, else the screen's.
+    Vec2 PixelSize() const;
+
     /// Lays out the whole tree now: the root's rectangle from the screen and the scale factor, the
     /// aspect fitters, and every rectangle from its parent down. The event system and the renderer
     /// call it each frame before they read positions.
     void UpdateLayout();
 
-    /// The running root canvases of the open scenes, in drawing order (sort order, then hierarchy).
+    /// The running root screen canvases of the open scenes, in drawing order (sort order, then
+    /// hierarchy); canvases bound to a camera are left out.
     static std::vector<Canvas*> RootCanvasesInDrawOrder();
+    /// The running root canvases bound to `camera`, in drawing order.
+    static std::vector<Canvas*> RootCanvasesOfCamera(const Camera* camera);
 
 protected:
     void OnCreation() override;
@@ -59,6 +78,7 @@ private:
     int m_sortOrder = 0;
     float m_scaleFactor = 1;
     float m_referencePixelsPerUnit = 100;
+    Ref<Camera> m_targetCamera;
 };
 
 } // namespace Engine

@@ -87,7 +87,7 @@ void CanvasScaler::Handle() {
     Canvas* canvas = GetComponent<Canvas>();
     if (!canvas || !canvas->isRootCanvas())
         return;
-    const Vec2 screen = Canvas::ScreenSize();
+    const Vec2 screen = canvas->PixelSize();
     canvas->SetScaleFactor(ComputeScaleFactor(screen, Platform::Display().GetDpi()));
     canvas->SetReferencePixelsPerUnit(ComputeReferencePixelsPerUnit());
 }

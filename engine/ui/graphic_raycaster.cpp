@@ -24,7 +24,8 @@ int GraphicRaycaster::sortOrderPriority() const {
 
 void GraphicRaycaster::Raycast(const PointerEvent& event, std::vector<RaycastResult>& results) {
     Canvas* c = canvas();
-    if (!c || !c->isActiveAndEnabled())
+    // A canvas bound to a camera is off-screen: nothing a pointer touches is on it.
+    if (!c || !c->isActiveAndEnabled() || c->rootCanvas()->isOffScreen())
         return;
     c->UpdateLayout();
     const Vec2 p = event.position;

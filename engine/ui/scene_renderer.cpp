@@ -1,12 +1,16 @@
 #include "engine/ui/scene_renderer.h"
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/painter.h"
 #include "engine/render/texture.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/internal/frame_builder.h"
+#include "engine/ui/ui_raw_image.h"
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -15,6 +19,26 @@ namespace {
 // A partial redraw pays off while the changed box is a modest part of the picture; beyond that
 // one clear and a full pass are cheaper than testing every command against the box.
 constexpr float kPartialShare = 0.6f;
+
+// A camera's picture that the screen shows through a raw image is drawn again first, so what the
+// screen shows of it is current. Cameras whose picture nothing on the screen shows render only
+// when asked.
+void RefreshShownCameraPictures() {
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt)
+        return;
+    std::vector<const RenderTexture*> shown;
+    std::vector<Camera*> cameras;
+    rt->VisitActiveComponents([&](Component& c) {
+        if (auto* raw = dynamic_cast<UIRawImage*>(&c); raw && raw->isActiveAndEnabled() && raw->renderTexture())
+            shown.push_back(raw->renderTexture().get());
+        else if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->isActiveAndEnabled() && cam->targetTexture())
+            cameras.push_back(cam);
+    });
+    for (Camera* cam : cameras)
+        if (std::find(shown.begin(), shown.end(), cam->targetTexture().get()) != shown.end())
+            cam->Render();
+}
 
 } // namespace
 
@@ -49,6 +73,7 @@ void SceneRenderer::MarkRenderTextureChanged(const RenderTexture* texture) {
 
 const RenderTexture& SceneRenderer::RenderFrame() {
     ++m_stats.frames;
+    RefreshShownCameraPictures();
     const Vec2 size = Canvas::ScreenSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     if (!m_frame || m_frame->width() != w || m_frame->height() != h) {
@@ -62,6 +87,9 @@ const RenderTexture& SceneRenderer::RenderFrame() {
     if (Camera* main = Camera::main()) {
         background = main->backgroundColor();
         view.orthographicSize = main->orthographicSize();
+        if (main->aspect() > 0)
+            view.pixelsPerUnit = {size.x / (2 * main->orthographicSize() * main->aspect()),
+                                  size.y / (2 * main->orthographicSize())};
         const Vec3 p = main->transform().position();
         view.cameraPosition = {p.x, p.y};
     }

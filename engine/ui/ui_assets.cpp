@@ -3,10 +3,14 @@
 //             gives {"pivot": [x, y], "pixelsPerUnit": 100, "border": [left, bottom, right, top]}
 //   Texture — "textures/x.png" or ".jpg"
 //   Font    — "fonts/<Name>" or "<Name>": a font of the registry by name, else a font file at the path
+//   RenderTexture — "renderTextures/x.rendertexture": {"width": W, "height": H}, a picture a camera
+//             draws into; one per path, shared by every field that names it (a camera's target and
+//             the raw image that shows it)
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/data/json_reader.h"
+#include "engine/platform/android.h"
 #include "engine/render/font.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/sprite.h"
@@ -110,10 +114,60 @@ std::shared_ptr<Font> LoadFont(const std::filesystem::path& file, std::string& e
     return nullptr;
 }
 
+std::shared_ptr<RenderTexture> LoadRenderTexture(const std::filesystem::path& file, std::string& error) {
+    auto bytes = ReadFileBytes(file.string());
+    if (!bytes) {
+        error = bytes.error();
+        return nullptr;
+    }
+    auto node = Data::ParseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
+    if (!node)
+        return nullptr;
+    if (!node->IsRecord()) {
+        error = "a render texture is a record {\"width\": W, \"height\": H}";
+        return nullptr;
+    }
+    int size[2] = {0, 0};
+    const char* names[2] = {"width", "height"};
+    for (int i = 0; i < 2; ++i) {
+        const DataNode* v = node->Member(names[i]);
+        if (!v || !v->IsIntegral() || v->AsNumber() < 1 || v->AsNumber() > kMaxTextureSide) {
+            error = std::string(names[i]) + ": expected a whole number of pixels from 1 to " +
+                    std::to_string(kMaxTextureSide);
+            return nullptr;
+        }
+        size[i] = static_cast<int>(v->AsNumber());
+    }
+    for (const auto& [key, value] : node->Members())
+        if (key != "width" && key != "height") {
+            error = key + ": unknown key (a render texture has only \"width\" and \"height\")";
+            return nullptr;
+        }
+    return std::make_shared<RenderTexture>(size[0], size[1]);
+}
+
+// The decoder behind the Android-named BitmapFactory: the render module's codecs, as RGBA.
+bool DecodeBitmap(std::span<const uint8_t> encoded, Android::DecodedBitmap& out, std::string& error) {
+    auto texture = DecodeImage(encoded);
+    if (!texture) {
+        error = texture.error();
+        return false;
+    }
+    out.width = texture->width();
+    out.height = texture->height();
+    // Pictures decode as RGBA already; taking the bytes saves a copy of a whole picture per export.
+    out.rgba = texture->format() == TextureFormat::RGBA32 ? texture->TakePixels()
+                                                           : texture->ConvertedPixels(TextureFormat::RGBA32);
+    return true;
+}
+
 [[maybe_unused]] const bool kLoaders = [] {
+    // NOTE: the UI module is the one that links both the codecs and the platform facades.
+    Android::BitmapFactory::SetDecoder(&DecodeBitmap);
     Resources::RegisterAssetLoader<Sprite>(&LoadSprite);
     Resources::RegisterAssetLoader<Texture>(&LoadTexture);
     Resources::RegisterAssetLoader<Font>(&LoadFont);
+    Resources::RegisterAssetLoader<RenderTexture>(&LoadRenderTexture);
     return true;
 }();
 

@@ -9,6 +9,7 @@ namespace Engine {
 struct UIRawImageFields {
     static constexpr auto texture = &UIRawImage::m_texture;
     static constexpr auto uvRect = &UIRawImage::m_uvRect;
+    static constexpr auto renderTexture = &UIRawImage::m_renderTexture;
 };
 
 } // namespace Engine
@@ -21,6 +22,7 @@ ORVALE_REGISTER_TYPE(UIRawImage, "Engine.UIRawImage") {
     type.Base<Graphic>()
         .Field("texture", UIRawImageFields::texture)
         .Field("uvRect", UIRawImageFields::uvRect)
+        .Field("renderTexture", UIRawImageFields::renderTexture)
         .Operation("SetNativeSize", &UIRawImage::SetNativeSize);
 }
 

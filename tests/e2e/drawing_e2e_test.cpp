@@ -172,10 +172,11 @@ TEST(DrawingEndToEnd, ADrawingSavedOnTheFirstStartLoadsOnTheSecondAndUndoRedoFol
     EXPECT_LT(Difference(undoRedo, eleven, kGridCard), 0.002);
     EXPECT_LT(Difference(undoRedo, eleven, kMoveList), 0.002);
     EXPECT_GT(Difference(undoRedo, twelve, kGridCard), 0.005);
-    // The export question shows the card's picture between its message and its buttons.
-    EXPECT_GT(Difference(Shot(dir / "popup-export.png"), Shot(dir / "popup-home.png"),
-                         Region{"preview", 560, 410, 720, 500}),
-              0.3);
+    // The export question shows the card's picture between its message and its buttons, live: the
+    // loaded drawing's path is on it.
+    const Region preview{"preview", 560, 410, 720, 500};
+    EXPECT_GT(Difference(Shot(dir / "popup-export.png"), Shot(dir / "popup-home.png"), preview), 0.1);
+    EXPECT_GT(ColorShare(Shot(dir / "popup-export.png"), preview, kLineBlue), 0.02);
     // The back key closed the export question, and home, once confirmed, opened the main menu.
     EXPECT_LT(Difference(Shot(dir / "board-back.png"), undoRedo, kGridCard), 0.002);
     const Region wholeMenu{"menu", 0, 0, 1280, 800};

@@ -4,7 +4,8 @@
   assets/scenes/Drawing.json                        the scene
   assets/Resources/Prefabs/Drawing/MoveLabel{A..E}  move-list labels, one per column
   assets/Resources/Prefabs/Drawing/CardLabel{A..E}  card-list labels, one per column
-  assets/sprites/drawing/export_preview.png         the picture in the export question
+  assets/sprites/drawing/export_preview.png         the export question's fallback picture
+  assets/renderTextures/DrawingCard.rendertexture   the screenshot camera's 1280 x 720 target
 
   python3 tools/drawing/make_scene.py          rewrites them
   python3 tools/drawing/make_scene.py --check  exits 1 when a committed file differs
@@ -17,9 +18,10 @@ Canvas children, in hierarchy (and draw) order:
   SavePanel   16 slot buttons (25 markers, a preview line and a highlight each), Save, close
   LoadPanel   the same with Load; slots of stored drawings become pressable when it opens
   Popup       dim, panel, title, message, the export preview, OK and cancel (centred as a row)
-The export card is its own canvas ("ExportCard", sort order -1, drawn under the opaque board
-background): a 1280 x 720 card with the drawing's preview over 25 markers and the card list, kept
-together under one object so that a camera can turn it into a picture.
+The export card is its own canvas ("ExportCard"), bound to the screenshot camera ("ShotCamera", whose
+target is the 1280 x 720 render texture below): a card with the drawing's preview over 25 markers and
+the card list that only that camera sees. The exporter renders it into the picture; the export
+question's preview shows the camera's picture live (the PNG stays as the image's plain texture).
 
 The board is laid out in a 1280 x 800 frame centred on the screen; the canvas scaler keeps at least
 1280 x 800 canvas units on every screen from 4:3 to 2:1, and the home and close buttons sit in the
@@ -31,6 +33,13 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SCENE = os.path.join(ROOT, 'assets', 'scenes', 'Drawing.json')
 PREFABS = os.path.join(ROOT, 'assets', 'Resources', 'Prefabs', 'Drawing')
 PREVIEW_PNG = os.path.join(ROOT, 'assets', 'sprites', 'drawing', 'export_preview.png')
+CARD_TEXTURE = 'renderTextures/DrawingCard.rendertexture'
+CARD_TEXTURE_FILE = os.path.join(ROOT, 'assets', *CARD_TEXTURE.split('/'))
+CARD_SIZE = (1280, 720)
+# Written over the start of every exported JPEG: SOI, the JFIF APP0 segment (16 bytes) declaring
+# 300 x 300 dots per inch, no thumbnail; the encoder's own first 20 bytes are the same with 0 dpi.
+HEADER_300_DPI = [0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01,
+                  0x01, 0x01, 0x2C, 0x01, 0x2C, 0x00, 0x00]
 
 INK = '#3D405B'
 ACCENT = '#E07A5F'
@@ -313,7 +322,8 @@ def popup():
             obj('Description', [rect(pos=(0, 72), size=(680, 150))] + label('', 36, INK, localize=False)),
             obj('Preview', [rect(pos=(0, -60), size=(192, 108)),
                             {'type': 'Engine.UIRawImage', 'fields': {'color': '#FFFFFF', 'raycastTarget': False,
-                                                                     'texture': 'sprites/drawing/export_preview.png'}}]),
+                                                                     'texture': 'sprites/drawing/export_preview.png',
+                                                                     'renderTexture': CARD_TEXTURE}}]),
             obj('Buttons', [rect(pos=(0, -186), size=(620, 96)),
                             {'type': 'Engine.GridLayoutGroup', 'fields': {
                                 'cellSize': [260, 96], 'spacing': [60, 0], 'constraintCount': 2,
@@ -333,8 +343,11 @@ def export_card():
     card_markers = [obj('M%d%d' % (x, y), [rect(pos=((x - 2) * CARD_MARKER_PITCH, (2 - y) * CARD_MARKER_PITCH),
                                                  size=(34, 34)), image('sprites/drawing/marker.svg')])
                     for y in range(5) for x in range(5)]
+    # The card's canvas is bound to the screenshot camera: laid out for its 1280 x 720 picture, never
+    # on the screen, and all that camera sees.
     return obj('ExportCard', [rect(size=(0, 0), amin=(0, 1), pivot=(0, 1)),
-                              {'type': 'Engine.Canvas', 'fields': {'sortOrder': -1}}], [
+                              {'type': 'Engine.Canvas', 'fields': {'sortOrder': -1,
+                                                                   'targetCamera': 'ShotCamera#Engine.Camera'}}], [
         obj('Card', [rect(size=(1280, 720)), image(color='#F2C14E')], [
             obj('Paper', [rect(size=(1240, 680)), image('sprites/ui/panel.svg', sliced=True)]),
             obj('Title', [rect(pos=(0, 296), size=(1100, 70))] + label('DRAW_CARD_TITLE', 48, INK)),
@@ -408,8 +421,12 @@ def scene():
         obj('Tap', [{'type': 'AudioClipPlayer', 'fields': {'audioClip': 'sounds/tap.wav', 'priority': 130}}])])
     return {'name': 'Drawing', 'objects': [
         {'name': 'EventSystem', 'components': [{'type': 'Engine.EventSystem'}]},
+        obj('ShotCamera', [{'type': 'Engine.Camera', 'fields': {'backgroundColor': '#F2C14E',
+                                                                'targetTexture': CARD_TEXTURE}}]),
         export_card(), canvas, sounds,
-        obj('Drawing', [controller(), {'type': 'DrawExporter', 'fields': {'drawController': CONTROLLER}}]),
+        obj('Drawing', [controller(), {'type': 'DrawExporter', 'fields': {
+            'screenshotCamera': 'ShotCamera#Engine.Camera', 'drawController': CONTROLLER,
+            'Exif300DPIMetadataBytes': HEADER_300_DPI}}]),
         {'name': 'Scene', 'components': [{'type': 'BackButtonLeavesApp', 'fields': {'defaultSceneBehaviour': False}}]}]}
 
 
@@ -484,6 +501,7 @@ def outputs():
         for kind, size, font in (('MoveLabel', (88, 52), 30), ('CardLabel', (84, 40), 26)):
             files[os.path.join(PREFABS, kind + X_NAMES[x] + '.json')] = (dumps(list_label(kind, x, size, font)) + '\n').encode('utf-8')
     files[PREVIEW_PNG] = preview_png()
+    files[CARD_TEXTURE_FILE] = (json.dumps({'width': CARD_SIZE[0], 'height': CARD_SIZE[1]}) + '\n').encode('utf-8')
     return files
 
 

@@ -17,8 +17,13 @@ void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
     b.commands = &out;
     b.targetHeight = view.targetSize.y;
 
+    std::vector<Canvas*> bound;
+    if (view.camera)
+        bound = Canvas::RootCanvasesOfCamera(view.camera);
+    const bool onlyBound = !bound.empty();
+
     std::vector<SpriteDisplay*> displays;
-    if (Runtime* rt = Runtime::CurrentOrNull())
+    if (Runtime* rt = Runtime::CurrentOrNull(); rt && !onlyBound)
         rt->VisitActiveComponents([&](Component& c) {
             if (auto* d = dynamic_cast<SpriteDisplay*>(&c);
                 d && d->isActiveAndEnabled() && !d->IsDestroyPending())
@@ -27,13 +32,15 @@ void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
     std::stable_sort(displays.begin(), displays.end(), [](const SpriteDisplay* a, const SpriteDisplay* c) {
         return a->sortingOrder() < c->sortingOrder();
     });
-    const float ppu = view.targetSize.y / (2 * std::max(view.orthographicSize, 0.0001f));
-    const Xform world{ppu,
+    const float ppuY = view.pixelsPerUnit.y > 0 ? view.pixelsPerUnit.y
+                                                : view.targetSize.y / (2 * std::max(view.orthographicSize, 0.0001f));
+    const float ppuX = view.pixelsPerUnit.x > 0 ? view.pixelsPerUnit.x : ppuY;
+    const Xform world{ppuX,
                       0,
                       0,
-                      ppu,
-                      view.targetSize.x * 0.5f - view.cameraPosition.x * ppu,
-                      view.targetSize.y * 0.5f - view.cameraPosition.y * ppu};
+                      ppuY,
+                      view.targetSize.x * 0.5f - view.cameraPosition.x * ppuX,
+                      view.targetSize.y * 0.5f - view.cameraPosition.y * ppuY};
     for (SpriteDisplay* d : displays) {
         b.xf = world * WorldXform(d->sceneObject());
         b.groupAlpha = 1;
@@ -44,9 +51,11 @@ void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
 
     if (!view.canvases)
         return;
-    const Xform toTarget{view.screenSize.x > 0 ? view.targetSize.x / view.screenSize.x : 1, 0, 0,
-                         view.screenSize.y > 0 ? view.targetSize.y / view.screenSize.y : 1, 0, 0};
-    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
+    // Bound canvases are laid out for the camera's own size already; screen canvases are scaled.
+    const Xform toTarget = onlyBound ? Xform{1, 0, 0, 1, 0, 0}
+                                     : Xform{view.screenSize.x > 0 ? view.targetSize.x / view.screenSize.x : 1, 0, 0,
+                                             view.screenSize.y > 0 ? view.targetSize.y / view.screenSize.y : 1, 0, 0};
+    for (Canvas* canvas : onlyBound ? bound : Canvas::RootCanvasesInDrawOrder()) {
         canvas->UpdateLayout();
         b.referencePixelsPerUnit = canvas->referencePixelsPerUnit();
         WalkCanvas(*canvas, [&](const WalkState& s) {

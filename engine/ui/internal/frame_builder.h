@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace Engine {
+class Camera;
+} // namespace Engine
+
 namespace Engine::Detail {
 
 struct FrameView {
@@ -14,7 +18,11 @@ struct FrameView {
     Vec2 screenSize; // pixels the canvases are laid out for
     float orthographicSize = 5;
     Vec2 cameraPosition; // world point at the view's centre
+    Vec2 pixelsPerUnit; // world → pixels across and up; 0 means targetSize.y / (2 × orthographicSize)
     bool canvases = true;
+    // The camera drawing, or null for the screen. A camera with canvases bound to it sees only
+    // them, laid out for its own size; the screen and other cameras never draw bound canvases.
+    const Camera* camera = nullptr;
 };
 
 /// Replaces `out` with the commands of one picture.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
 #include "engine/core/log.h"
 #include "engine/platform/internal/user_folders.h"
 #include "test_support.h"
@@ -165,6 +170,51 @@ TEST_F(GalleryFixture, AnUnwritableFolderIsAnError) {
     auto inserted = gallery.InsertImage(Jpeg("x"), "Title", "");
     EXPECT_FALSE(inserted);
     EXPECT_GE(Log::CountContaining(LogLevel::Error, "Cannot insert a picture"), 1);
+}
+
+TEST_F(GalleryFixture, AWriteThatFailsHalfWayLeavesNoPictureBehind) {
+    ASSERT_TRUE(gallery.InsertImage(Jpeg("kept"), "Drawing", ""));
+    // A file-size limit makes the write fail part of the way in, as a full disk would.
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto inserted = gallery.InsertImage(Jpeg(std::string(100000, 'z')), "Drawing", "");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Orvale Play", "Orvale Play/Drawing.jpg"}));
+    EXPECT_EQ(ReadText(folder / "Drawing.jpg"), AsText(Jpeg("kept")));
+}
+
+TEST_F(GalleryFixture, AnAppKilledInTheMiddleOfAWriteLeavesNoHalfPictureUnderATitle) {
+    ASSERT_TRUE(gallery.InsertImage(Jpeg("kept"), "Drawing", ""));
+    // The child is killed by the file-size limit part of the way into the write.
+    EXPECT_EXIT(
+        {
+            struct rlimit small {};
+            ::getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            std::signal(SIGXFSZ, SIG_DFL);
+            (void)gallery.InsertImage(Jpeg(std::string(100000, 'z')), "Drawing", "");
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    for (const std::string& name : Names())
+        EXPECT_TRUE(!name.ends_with(".jpg") || name == "Orvale Play/Drawing.jpg") << name;
+    EXPECT_EQ(ReadText(folder / "Drawing.jpg"), AsText(Jpeg("kept")));
+}
+
+TEST_F(GalleryFixture, AGivenPicturesFolderWinsOverTheUsersOne) {
+    ScratchFolder other;
+    DesktopGallery headless{"Orvale Play", other.Path()};
+    auto inserted = headless.InsertImage(Jpeg("x"), "Shot", "");
+    ASSERT_TRUE(inserted) << inserted.error();
+    EXPECT_EQ(*inserted, (other.Path() / "Orvale Play" / "Shot.jpg").string());
+    EXPECT_TRUE(Names().empty()); // nothing in the user's pictures folder
 }
 
 TEST(GalleryFolder, WithoutXdgPicturesDirTheUserDirsFileOrPicturesIsUsed) {

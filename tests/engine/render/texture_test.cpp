@@ -34,6 +34,22 @@ TEST_F(TextureTest, PixelsAreTopRowFirstAndSetPixelsChecksTheSize) {
     EXPECT_GT(t.version(), before);
 }
 
+TEST_F(TextureTest, TakingThePixelsLeavesAnEmptyTextureThatStillWorks) {
+    Texture t(2, 2, TextureFormat::RGBA32);
+    t.SetPixel(1, 1, ColorRGBA::FromBytes(1, 2, 3, 4));
+    const uint64_t before = t.version();
+    const std::vector<uint8_t> bytes = t.TakePixels();
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(bytes[12], 1);
+    EXPECT_EQ(bytes[15], 4);
+    EXPECT_EQ(t.width(), 0);
+    EXPECT_EQ(t.height(), 0);
+    EXPECT_TRUE(t.pixels().empty());
+    EXPECT_GT(t.version(), before) << "drawing caches must not keep the old picture";
+    EXPECT_EQ(t.GetPixel(0, 0).a, 0) << "an empty texture reads as clear";
+    t.SetPixel(0, 0, ColorRGBA::White()); // ignored, no crash
+}
+
 TEST_F(TextureTest, OutOfRangeSizesGiveEmptyTexturesAndAnError) {
     Texture t(kMaxTextureSide + 1, 4);
     EXPECT_EQ(t.width(), 0);
