@@ -2,6 +2,7 @@
 
 #include "app/system_language_field.h"
 #include "engine/core/log.h"
+#include "engine/math/checked_cast.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/text_label.h"
 
@@ -30,7 +31,10 @@ void FontChooser::OnCreation() {
         return;
     }
     if (alternativeFontScale > 0 && alternativeFontScale != 1) {
-        auto scaled = [this](int size) { return static_cast<int>(std::lround(size * alternativeFontScale)); };
+        // The scale comes from scene data: a huge one gives the largest size, not a wrapped one.
+        auto scaled = [this](int size) {
+            return Engine::ClampedCast<int>(std::round(static_cast<double>(size) * alternativeFontScale));
+        };
         label->SetFontSize(scaled(label->fontSize()));
         label->SetBestFitMinSize(scaled(label->bestFitMinSize()));
         label->SetBestFitMaxSize(scaled(label->bestFitMaxSize()));

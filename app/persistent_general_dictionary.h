@@ -4,6 +4,7 @@
 
 #include "app/lazy_single_istance.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -12,7 +13,8 @@ public:
     std::unordered_map<std::string, bool> boolDictionary;
     std::unordered_map<std::string, int> intDictionary;
     std::unordered_map<std::string, float> floatDictionary;
-    std::unordered_map<std::string, std::string> stringDictionary;
+    /// String values; an absent string may be stored, and reads back as absent, not as the default.
+    std::unordered_map<std::string, std::optional<std::string>> stringDictionary;
     std::unordered_map<std::string, Engine::Ref<Engine::SceneObject>> sceneObjectDictionary;
 
     void Save(const std::string& key, bool value) { boolDictionary[key] = value; }
@@ -21,8 +23,14 @@ public:
     /// Doubles are kept as floats (a literal such as 2.5 lands in the float table).
     void Save(const std::string& key, double value) { floatDictionary[key] = static_cast<float>(value); }
     void Save(const std::string& key, const std::string& value) { stringDictionary[key] = value; }
-    /// Text literals go to the string table, not the bool one.
-    void Save(const std::string& key, const char* value) { stringDictionary[key] = value ? value : ""; }
+    /// Stores an absent string (`std::nullopt`) or a string.
+    void Save(const std::string& key, std::optional<std::string> value) {
+        stringDictionary[key] = std::move(value);
+    }
+    /// Text literals go to the string table, not the bool one; a null pointer stores an absent string.
+    void Save(const std::string& key, const char* value) {
+        stringDictionary[key] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
     /// Keeps a handle only: a stored object that is destroyed reads back as a missing reference.
     void Save(const std::string& key, Engine::SceneObject* value) {
         sceneObjectDictionary[key] = Engine::Ref<Engine::SceneObject>(value);
@@ -37,8 +45,9 @@ public:
     float LoadFloat(const std::string& key, float defaultValue) const {
         return Load(floatDictionary, key, defaultValue);
     }
-    std::string LoadString(const std::string& key, const std::string& defaultValue) const {
-        return Load(stringDictionary, key, defaultValue);
+    std::optional<std::string> LoadString(const std::string& key,
+                                          std::optional<std::string> defaultValue) const {
+        return Load(stringDictionary, key, std::move(defaultValue));
     }
     Engine::Ref<Engine::SceneObject> LoadSceneObject(const std::string& key,
                                                      Engine::Ref<Engine::SceneObject> defaultValue) const {

@@ -46,12 +46,10 @@ void SetActive(const Engine::Ref<Engine::SceneObject>& object, bool active, cons
 
 void WarningPopupController::OnCreation() {
     // The scene that carries the popup is opened again on every return to it; the popup kept from
-    // the first opening stays the one, and the copy goes at once rather than piling up.
+    // the first opening stays the one, and the copy goes at once rather than piling up. That is the
+    // normal course of every return to the menu, so it goes without a message.
     for (WarningPopupController* other : Engine::Runtime::Current().FindComponents<WarningPopupController>())
         if (other != this && other->sceneObject().scene() && other->sceneObject().scene()->isPersistent()) {
-            Engine::Log::Info(
-                "[WarningPopupController] A popup is already kept across scenes; this copy is removed",
-                &sceneObject());
             Engine::Destroy(&sceneObject());
             return;
         }

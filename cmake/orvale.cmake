@@ -2,20 +2,44 @@
 
 find_package(PkgConfig REQUIRED)
 
-set(ORVALE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+set(ORVALE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ORVALE_WARNINGS -Wshadow=local)
+endif()
 if(ORVALE_WERROR)
   list(APPEND ORVALE_WARNINGS -Werror)
 endif()
 
+# The sanitizer build. Under clang it also checks float-to-integer conversions that overflow
+# (g++ has no such check); `make test-asan` builds with clang for that reason.
 if(ORVALE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  set(ORVALE_SANITIZERS address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    string(APPEND ORVALE_SANITIZERS ",float-cast-overflow")
+    # The fuzz targets (fuzz/CMakeLists.txt) see coverage inside the engine libraries they drive;
+    # only those carry it, so the tests and the app's modules build as they would without fuzzing.
+    set(ORVALE_FUZZ ON)
+    set(ORVALE_FUZZED_LIBRARIES core data render audio host input platform ui settings localization)
+  endif()
+  add_compile_options(-fsanitize=${ORVALE_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14's check of calls through mistyped function pointers makes its assembler fail on some
+    # test files ("Cannot represent a difference across sections"); g++ has no such check either.
+    add_compile_options(-fno-sanitize=function)
+  endif()
+  add_link_options(-fsanitize=${ORVALE_SANITIZERS})
 endif()
 
 # Modules are shared libraries: types register themselves with the type registry from static
 # initialisers in their own source files, which a static archive would drop when nothing names them.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_link_options(LINKER:--no-as-needed)
+
+# Installed, the libraries sit in <libdir>/orvale-play beside nothing else; the binary and each
+# library find them from where they are (cmake/install.cmake has the rules).
+include(GNUInstallDirs)
+set(ORVALE_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/orvale-play")
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${ORVALE_INSTALL_LIBDIR};$ORIGIN")
 
 # orvale_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
 # Makes the target orvale_<name>; headers are included as "engine/<folder>/x.h" from the source root.
@@ -25,6 +49,10 @@ function(orvale_library name)
   target_include_directories(orvale_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(orvale_${name} PRIVATE ${ORVALE_WARNINGS})
   target_link_libraries(orvale_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  if(ORVALE_FUZZ AND name IN_LIST ORVALE_FUZZED_LIBRARIES)
+    target_compile_options(orvale_${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ORVALE_LIBRARIES orvale_${name})
 endfunction()
 
 # orvale_test(<name> SOURCES ... LIBS ...)

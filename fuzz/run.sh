@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
-# Builds the localization byte-reader fuzz target with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/fuzz and runs it over fuzz/corpus for a number of seconds.
-#   bash fuzz/run.sh [seconds, default 20] [extra libFuzzer options…]
-# New inputs go to build/fuzz/corpus, so the seed corpus in the tree stays as it is; a crash is
-# written to build/fuzz/ and the script fails.
+# Runs each fuzz target (the CSV reader, scene data, pictures, sounds, scripts) for a few seconds
+# over its seeds in fuzz/corpus/<name>/. The targets are built by the clang sanitizer build
+# (`make test-asan`, build/asan); this script builds them there if they are missing.
+#   bash fuzz/run.sh [seconds per target, default 5] [build folder, default build/asan]
+# New inputs go to <build>/fuzz/corpus/<name>, so the seeds in the tree stay as they are; a crash,
+# a leak or a slow input is written to <build>/fuzz/ and the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-20}"
-shift || true
+seconds="${1:-5}"
+build="${2:-build/asan}"
+targets=(localization scene_data image sound script)
 
-out=build/fuzz
-mkdir -p "$out/corpus"
-CXX="${CXX_FUZZ:-clang++}"
-"$CXX" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I. \
-  fuzz/localization_byte_reader_fuzz.cpp \
-  fuzz/context_name_stub.cpp \
-  localization/byte_reader.cpp \
-  localization/internal/utf8.cpp \
-  engine/core/log.cpp \
-  -o "$out/localization_byte_reader_fuzz"
+if [ ! -f "$build/build.ninja" ]; then
+  echo "fuzz/run.sh: no sanitizer build in $build; run 'make test-asan' first" >&2
+  exit 1
+fi
+cmake --build "$build" --target "${targets[@]/%/_fuzz}"
 
-"$out/localization_byte_reader_fuzz" \
-  -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-  -artifact_prefix="$out/" "$@" \
-  "$out/corpus" fuzz/corpus
+for name in "${targets[@]}"; do
+  out="$build/fuzz/corpus/$name"
+  mkdir -p "$out"
+  echo "fuzz/run.sh: $name for ${seconds} s"
+  if ! ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/${name}_fuzz" \
+    -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz/${name}-" "$out" "fuzz/corpus/$name" >"$build/fuzz/$name.log" 2>&1; then
+    tail -n 40 "$build/fuzz/$name.log" >&2
+    echo "fuzz/run.sh: $name failed; the input is in $build/fuzz/, the log in $build/fuzz/$name.log" >&2
+    exit 1
+  fi
+  grep -E "^(Done|stat::number_of_executed_units)" "$build/fuzz/$name.log" || true
+done

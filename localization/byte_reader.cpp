@@ -1,5 +1,6 @@
 #include "localization/byte_reader.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "localization/internal/utf8.h"
 #include "localization/text_resource.h"
@@ -112,14 +113,12 @@ ByteReader::ByteReader(std::optional<Bytes> bytes) {
 ByteReader::ByteReader(const TextResource& resource) : ByteReader(resource.data()) {}
 
 std::optional<ByteReader> ByteReader::Open(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto content = Engine::ReadWholeTextFile(path, Engine::FileKind::Text);
+    if (!content) {
+        Engine::Log::Error(std::string(kTag) + "'" + path.string() + "' " + content.error());
         return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    auto owned = std::make_shared<const std::string>(std::move(content).str());
+    }
+    auto owned = std::make_shared<const std::string>(std::move(content).value());
     ByteReader reader(AsBytes(*owned));
     reader.mOwned = std::move(owned);
     return reader;

@@ -276,11 +276,9 @@ bool Localization::LoadCSV(std::optional<Bytes> bytes, bool merge) {
         return false;
     ByteReader reader(*bytes);
     const std::vector<std::string>* header = reader.ReadCSV();
-    if (header == nullptr || header->size() < 2) {
-        Engine::Log::Error(
-            Tagged("The CSV table has no header naming at least one language; it is not loaded"));
+    // Quietly refused: the per-language fallback reads tables through here in normal use.
+    if (header == nullptr || header->size() < 2)
         return false;
-    }
     const std::vector<std::string> columns(header->begin() + 1, header->end());
     for (std::size_t i = 1; i < columns.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)

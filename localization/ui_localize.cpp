@@ -87,8 +87,9 @@ void UIFormattedLocalize::OnLocalize() {
         return;
     value(Localization::Get(key));
     // A failed formatting is swallowed without a message: the label keeps the unformatted text.
+    // Formatting without arguments fails too, so a text without arguments keeps its "{{" as written.
     std::optional<std::string> current = value();
-    if (!current)
+    if (!current || formatArgs.empty())
         return;
     if (auto formatted = Orvale::Utilities::CompositeFormat(*current, formatArgs))
         value(*formatted);

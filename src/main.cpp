@@ -3,7 +3,11 @@
 #include "engine/core/log.h"
 #include "engine/host/host.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #ifndef ORVALE_ASSET_DIR
 #define ORVALE_ASSET_DIR "assets"
@@ -19,7 +23,7 @@ const char* kUsage = R"(usage: orvale-play [options]
   --frames N            stop after N frames (headless: default runs until the app quits)
   --step SECONDS        the simulated clock's step per frame (default 1/60)
   --data-dir DIR        where the settings database lives (default: the user's data folder)
-  --assets DIR          the asset folder (default: the one of this build)
+  --assets DIR          the asset folder (default: the installed one, else the one of this build)
   --scene NAME          open another scene than the start scene
   --size WxH            window or frame size in pixels (default 1280x800)
   --script FILE         headless: drive the run from a script (see engine/host/scripts.md)
@@ -28,6 +32,20 @@ const char* kUsage = R"(usage: orvale-play [options]
   --gallery-dir DIR     headless: write exported pictures under DIR/<product name>/ as JPEG files
   --frame-times FILE    headless: draw every frame and write each frame's time in ms to FILE
 )";
+
+// Where an installed app keeps its assets, from its own executable: <prefix>/bin/orvale-play and
+// <prefix>/share/orvale-play/assets. Empty when the executable is not laid out that way (a build).
+std::filesystem::path InstalledAssetDir() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return {};
+    self[n] = '\0';
+    const auto assets =
+        std::filesystem::path(self).parent_path().parent_path() / "share" / "orvale-play" / "assets";
+    std::error_code ec;
+    return std::filesystem::is_directory(assets / "scenes", ec) ? assets : std::filesystem::path();
+}
 
 } // namespace
 
@@ -43,9 +61,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvale-play: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    // The asset folder: --assets, else $ORVALE_ASSETS, else the installed one beside the
+    // executable, else the source tree's (a build run in place).
     if (options->assetDir.empty()) {
         const char* env = std::getenv("ORVALE_ASSETS");
-        options->assetDir = env && *env ? env : ORVALE_ASSET_DIR;
+        if (env && *env)
+            options->assetDir = env;
+        else if (auto installed = InstalledAssetDir(); !installed.empty())
+            options->assetDir = installed;
+        else
+            options->assetDir = ORVALE_ASSET_DIR;
     }
     if (options->startScene.empty())
         options->startScene = kStartScene;

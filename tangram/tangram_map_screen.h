@@ -1,7 +1,7 @@
 #pragma once
 // TangramMapScreen: the level map as the play and send screens see it — a screen they return to
-// when they close, told when a level has been finished. The level map derives from it; until it
-// lands, the tangram scene uses the plain level list (TangramLevelPicker).
+// when they close, told when a level has been finished. The level map (TangramMapController)
+// derives from it.
 
 #include "engine/core/component.h"
 

@@ -1,5 +1,6 @@
 #include "tweens/math_utils.h"
 
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace Orvale::Utilities {
 float MathUtils::SpringLerp(float strength, float deltaTime) {
     deltaTime = std::min(deltaTime, 1.0f);
     // nearbyint rounds halves to even under the default rounding mode.
-    int ms = static_cast<int>(std::nearbyint(deltaTime * 1000.0f));
+    int ms = Engine::ClampedCast<int>(std::nearbyint(deltaTime * 1000.0f));
     if (ms < 1)
         return 0;
     // One clamped lerp per millisecond, so the result carries the same float rounding however

@@ -1,5 +1,6 @@
 #include "tweens/tween_text.h"
 
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/ui/text_label.h"
 
@@ -97,7 +98,7 @@ void TweenText::OnUpdate(float factor, bool) {
         return;
     }
     // nearbyint rounds halves to even: 2.5 characters show 2.
-    int shown = static_cast<int>(std::nearbyint(static_cast<float>(Utf16Length(to)) * factor));
+    int shown = Engine::ClampedCast<int>(std::nearbyint(static_cast<float>(Utf16Length(to)) * factor), 0);
     size_t split = SplitOffset(to, shown);
     std::string_view all = to;
     FillPattern(mShown, all.substr(0, split), all.substr(split));

@@ -115,6 +115,27 @@ void BM_RoutineResume(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Tearing down a scene of many roots, each with one component: linear in the number of roots
+// (one erase per root made 200,000 roots take about 39 s).
+void BM_CloseSceneWithManyRoots(benchmark::State& state) {
+    FreshRuntime fresh;
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* scene = fresh.runtime->CreateScene("Many");
+        for (int i = 0; i < n; ++i)
+            SceneObject::Create("o", scene)->AddComponent<Ticker>();
+        state.ResumeTiming();
+        fresh.runtime->CloseScene(scene);
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_CloseSceneWithManyRoots)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 18)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "engine/anim/animator_controller.h"
 
 #include "engine/core/data_node.h"
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/data/json_reader.h"
@@ -375,15 +376,13 @@ AnimatorControllerResult AnimatorController::TryParse(std::string_view json, std
 }
 
 AnimatorControllerResult AnimatorController::TryLoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = ReadWholeTextFile(file, FileKind::SceneData);
+    if (!text) {
         AnimatorControllerResult result;
-        result.error = file.string() + ": the file cannot be read";
+        result.error = file.string() + ": the file " + text.error();
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return TryParse(text.str(), file.string());
+    return TryParse(*text, file.string());
 }
 
 std::optional<std::string> AnimatorController::Validate() const {

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_clip.h"
 
 #include "engine/audio/resampler.h"
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 
 #include <sndfile.h>
@@ -9,18 +10,19 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace Engine {
 
 namespace {
 
-// Bounds that no sound of the app comes near; a header beyond them is damaged.
+// What a clip may be. No sound of the app comes near these bounds; they keep the work of decoding
+// in proportion to what a clip can be, whatever a file's header claims: the rate range keeps the
+// resampler's work per output sample small, and the decoded length is counted while decoding, both
+// at the file's own rate (folded to stereo as each chunk is read) and at the mixer's.
 constexpr int maxChannels = 64;
-constexpr int maxSampleRate = 768000;
-constexpr int64_t maxSeconds = 60 * 60;
+constexpr int minSampleRate = 8000;
+constexpr int maxSampleRate = 192000;
+constexpr int64_t maxDecodedBytes = int64_t{128} * 1024 * 1024;
 constexpr sf_count_t readChunkFrames = 4096;
 
 // Bytes in memory seen by libsndfile as a read-only file.
@@ -170,12 +172,19 @@ AudioClipResult Fail(const std::string& name, const std::string& fault) {
 AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::string& name) {
     if (info.channels <= 0 || info.channels > maxChannels)
         return Fail(name, "unsupported channel count " + std::to_string(info.channels));
-    if (info.samplerate <= 0 || info.samplerate > maxSampleRate)
-        return Fail(name, "unsupported sample rate " + std::to_string(info.samplerate));
+    if (info.samplerate < minSampleRate || info.samplerate > maxSampleRate)
+        return Fail(name, "unsupported sample rate " + std::to_string(info.samplerate) + " Hz (" +
+                              std::to_string(minSampleRate) + " to " + std::to_string(maxSampleRate) +
+                              " Hz)");
 
     const int channels = info.channels;
-    const int64_t frameLimit = maxSeconds * info.samplerate;
-    std::vector<float> raw;
+    constexpr int64_t bytesPerFrame = AudioClip::Channels * sizeof(float);
+    // The frames a clip may hold at its own rate and, once resampled, at the mixer's.
+    const int64_t frameLimit =
+        std::min(maxDecodedBytes, maxDecodedBytes * info.samplerate / AudioClip::SampleRate) / bytesPerFrame;
+    std::vector<float> stereo;
+    if (info.frames > 0)
+        stereo.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, frameLimit) * AudioClip::Channels));
     // Read in chunks rather than trusting the header's frame count, which a damaged file can inflate.
     std::vector<float> chunk(static_cast<size_t>(readChunkFrames * channels));
     int64_t framesRead = 0;
@@ -183,24 +192,23 @@ AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::stri
         const sf_count_t n = sf_readf_float(file, chunk.data(), readChunkFrames);
         if (n <= 0)
             break;
-        raw.insert(raw.end(), chunk.begin(), chunk.begin() + n * channels);
+        if (framesRead + n > frameLimit)
+            return Fail(name, "decodes to more than " + std::to_string(maxDecodedBytes / (1024 * 1024)) +
+                                  " MiB of sound (" + std::to_string(frameLimit / info.samplerate) +
+                                  " seconds at this rate)");
+        // Mono goes to both sides; of more channels the first two are kept.
+        for (sf_count_t f = 0; f < n; ++f) {
+            const float* in = chunk.data() + f * channels;
+            stereo.push_back(in[0]);
+            stereo.push_back(channels == 1 ? in[0] : in[1]);
+        }
         framesRead += n;
-        if (framesRead > frameLimit)
-            return Fail(name, "longer than " + std::to_string(maxSeconds) + " seconds");
     }
     if (sf_error(file) != SF_ERR_NO_ERROR)
         return Fail(name, std::string("decoding failed: ") + sf_strerror(file));
     if (info.frames > 0 && info.frames < frameLimit && framesRead < info.frames)
         return Fail(name, "truncated: " + std::to_string(framesRead) + " of " + std::to_string(info.frames) +
                               " frames present");
-
-    std::vector<float> stereo(static_cast<size_t>(framesRead * AudioClip::Channels));
-    for (int64_t f = 0; f < framesRead; ++f) {
-        const float* in = raw.data() + f * channels;
-        stereo[f * 2] = in[0];
-        stereo[f * 2 + 1] = channels == 1 ? in[0] : in[1];
-    }
-    raw = {};
     if (info.samplerate != AudioClip::SampleRate)
         stereo = ResampleInterleaved(stereo, AudioClip::Channels, info.samplerate, AudioClip::SampleRate);
     AudioClipResult result;
@@ -223,17 +231,10 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::vector<float> interleavedSter
 
 AudioClipResult AudioClip::TryLoadFile(const std::string& path) {
     // Read whole, so files and bytes in memory pass the same checks.
-    // NOTE: a folder opens as a stream but throws on the first read; refuse it before.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        return Fail(path, "is a folder, not a sound file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail(path, "cannot open the file");
-    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return Fail(path, "cannot read the file");
-    return TryDecode(std::as_bytes(std::span<const char>(chars)), path);
+    auto bytes = ReadWholeFile(path, FileKind::Sound);
+    if (!bytes)
+        return Fail(path, "the file " + bytes.error());
+    return TryDecode(std::as_bytes(std::span<const std::uint8_t>(*bytes)), path);
 }
 
 AudioClipResult AudioClip::TryDecode(std::span<const std::byte> bytes, std::string name) {

@@ -50,9 +50,11 @@ public:
     /// Writes everything mixed from now on to a WAV file (48 kHz stereo); false, logged, when the
     /// file cannot be created. A recording in progress is finished first.
     bool StartRecording(const std::string& path, RecordingFormat format = RecordingFormat::Float32);
-    /// Finishes the WAV file.
-    void StopRecording();
+    /// Finishes the WAV file; false (logged) when it or any write since the start failed.
+    bool StopRecording();
     bool isRecording() const { return recording != nullptr; }
+    /// True once a recording could not be created or a write to it failed (a full disk).
+    bool recordingFailed() const { return failed; }
 
 private:
     struct Recording;
@@ -63,6 +65,7 @@ private:
     double pendingFrames = 0.0;
     std::vector<float> block;
     std::unique_ptr<Recording> recording;
+    bool failed = false;
 };
 
 /// The desktop output: SDL audio, float32 stereo at 48 kHz, Mix called from SDL's audio thread.

@@ -14,9 +14,14 @@ struct NullAudioDevice::Recording {
     SNDFILE* file = nullptr;
     std::string path;
 
-    ~Recording() {
-        if (file)
-            sf_close(file);
+    ~Recording() { Close(); }
+    /// Writes the header's final sizes and closes; false when that fails.
+    bool Close() {
+        if (!file)
+            return true;
+        const int error = sf_close(file);
+        file = nullptr;
+        return error == 0;
     }
 };
 
@@ -60,6 +65,7 @@ void NullAudioDevice::MixFrames(int64_t frames) {
             if (written != n) {
                 Log::Error("Audio recording '" + recording->path +
                            "': write failed: " + sf_strerror(recording->file));
+                failed = true;
                 recording.reset();
             }
         }
@@ -69,6 +75,7 @@ void NullAudioDevice::MixFrames(int64_t frames) {
 
 bool NullAudioDevice::StartRecording(const std::string& path, RecordingFormat format) {
     StopRecording();
+    failed = false;
     SF_INFO info{};
     info.samplerate = Mixer::SampleRate;
     info.channels = Mixer::Channels;
@@ -76,6 +83,7 @@ bool NullAudioDevice::StartRecording(const std::string& path, RecordingFormat fo
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
         Log::Error("Audio recording '" + path + "': cannot create: " + sf_strerror(nullptr));
+        failed = true;
         return false;
     }
     // A loud mix saturates in 16-bit files instead of wrapping around.
@@ -86,8 +94,13 @@ bool NullAudioDevice::StartRecording(const std::string& path, RecordingFormat fo
     return true;
 }
 
-void NullAudioDevice::StopRecording() {
+bool NullAudioDevice::StopRecording() {
+    if (recording && !recording->Close()) {
+        Log::Error("Audio recording '" + recording->path + "': the file could not be finished");
+        failed = true;
+    }
     recording.reset();
+    return !failed;
 }
 
 } // namespace Engine

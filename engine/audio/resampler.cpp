@@ -70,25 +70,26 @@ std::vector<float> ResampleInterleaved(std::span<const float> input, int channel
         int taps = 0;
         std::vector<float> weights;
     };
-    const auto makePhase = [&](double fraction) {
-        Phase phase;
+    // Fills `phase` in place; its vectors keep their capacity, so a phase made for every output
+    // frame (rates whose phases do not repeat soon) allocates nothing after the first.
+    std::vector<double> raw(static_cast<size_t>(maxTaps));
+    const auto makePhase = [&](double fraction, Phase& phase) {
         phase.firstOffset = static_cast<int>(std::ceil(fraction - halfWidth));
         const int lastOffset = static_cast<int>(std::floor(fraction + halfWidth));
         phase.taps = std::min(lastOffset - phase.firstOffset + 1, maxTaps);
         phase.weights.resize(static_cast<size_t>(phase.taps));
         double sum = 0.0;
-        std::vector<double> w(static_cast<size_t>(phase.taps));
         for (int t = 0; t < phase.taps; ++t) {
+            raw[t] = 0.0;
             const double u = std::abs(fraction - (phase.firstOffset + t)) * cutoff * tableResolution;
             const auto i = static_cast<size_t>(u);
             if (i + 1 < table.size())
-                w[t] = table[i] + (table[i + 1] - table[i]) * (u - static_cast<double>(i));
-            sum += w[t];
+                raw[t] = table[i] + (table[i + 1] - table[i]) * (u - static_cast<double>(i));
+            sum += raw[t];
         }
         // Normalising by the kernel's sum keeps DC gain exactly 1 at every phase.
         for (int t = 0; t < phase.taps; ++t)
-            phase.weights[t] = static_cast<float>(sum != 0.0 ? w[t] / sum : 0.0);
-        return phase;
+            phase.weights[t] = static_cast<float>(sum != 0.0 ? raw[t] / sum : 0.0);
     };
 
     constexpr int64_t maxCachedPhases = 4096;
@@ -96,19 +97,21 @@ std::vector<float> ResampleInterleaved(std::span<const float> input, int channel
     const int64_t phaseCount = toRate / step;
     std::vector<Phase> phases;
     if (phaseCount <= maxCachedPhases) {
-        phases.reserve(static_cast<size_t>(phaseCount));
+        phases.resize(static_cast<size_t>(phaseCount));
         for (int64_t p = 0; p < phaseCount; ++p)
-            phases.push_back(makePhase(static_cast<double>(p * step) / toRate));
+            makePhase(static_cast<double>(p * step) / toRate, phases[static_cast<size_t>(p)]);
     }
+    Phase onTheFly;
+    onTheFly.weights.reserve(static_cast<size_t>(maxTaps));
 
     std::vector<double> acc(static_cast<size_t>(channels));
     for (int64_t n = 0; n < outFrames; ++n) {
         const int64_t numerator = n * fromRate;
         const int64_t whole = numerator / toRate;
         const int64_t remainder = numerator % toRate;
-        Phase onTheFly;
-        const Phase& phase = phases.empty() ? (onTheFly = makePhase(static_cast<double>(remainder) / toRate))
-                                            : phases[static_cast<size_t>(remainder / step)];
+        if (phases.empty())
+            makePhase(static_cast<double>(remainder) / toRate, onTheFly);
+        const Phase& phase = phases.empty() ? onTheFly : phases[static_cast<size_t>(remainder / step)];
         std::fill(acc.begin(), acc.end(), 0.0);
         for (int t = 0; t < phase.taps; ++t) {
             const int64_t k = whole + phase.firstOffset + t;

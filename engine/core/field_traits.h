@@ -5,6 +5,7 @@
 #include "engine/core/data_node.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_data_hooks.h"
+#include "engine/math/checked_cast.h"
 #include "engine/math/color.h"
 #include "engine/math/keyframe_curve.h"
 #include "engine/math/vec.h"
@@ -76,12 +77,12 @@ struct FieldTraits<
         if (!node.IsIntegral())
             return FieldError(path,
                               std::string("expected a whole number, found ") + std::string(node.KindName()));
-        using I = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
-        double v = node.AsNumber();
-        if (v < static_cast<double>(std::numeric_limits<I>::min()) ||
-            v > static_cast<double>(std::numeric_limits<I>::max()))
+        using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                              std::type_identity<T>>::type;
+        const std::optional<I> v = CheckedCast<I>(node.AsNumber());
+        if (!v)
             return FieldError(path, "number out of range");
-        out = static_cast<T>(static_cast<I>(v));
+        out = static_cast<T>(*v);
         return {};
     }
 };
@@ -91,7 +92,10 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static FieldResult Read(T& out, const DataNode& node, FieldReadContext&, const std::string& path) {
         if (!node.IsNumber())
             return FieldError(path, std::string("expected a number, found ") + std::string(node.KindName()));
-        out = static_cast<T>(node.AsNumber());
+        const double v = node.AsNumber();
+        if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<T>::max())))
+            return FieldError(path, "number out of range");
+        out = static_cast<T>(v);
         return {};
     }
 };

@@ -1,5 +1,6 @@
 #include "engine/core/resources.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/raw_data.h"
 #include "engine/core/scene_object.h"
@@ -23,17 +24,16 @@ struct ResourceState {
 
 std::shared_ptr<void> LoadRawData(const std::filesystem::path& file, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         error = "no file \"" + file.generic_string() + "\"";
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
-        error = "\"" + file.generic_string() + "\" could not be read";
+    auto bytes = ReadWholeFile(file, FileKind::RawData);
+    if (!bytes) {
+        error = "\"" + file.generic_string() + "\" " + bytes.error();
         return nullptr;
     }
-    return std::make_shared<RawData>(std::move(bytes));
+    return std::make_shared<RawData>(std::move(bytes).value());
 }
 
 ResourceState& State() {
@@ -112,10 +112,12 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec))
             continue;
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        auto text = ReadWholeTextFile(file, FileKind::Text);
+        if (!text) {
+            Log::Error("Resources: '" + file.string() + "' " + text.error());
+            return std::nullopt;
+        }
+        return std::move(text).value();
     }
     return std::nullopt;
 }

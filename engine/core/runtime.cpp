@@ -294,9 +294,20 @@ void Runtime::CarryOutDestructions() {
                 DestroyComponentNow(*c);
         auto objects = std::move(m_destroyObjects);
         m_destroyObjects.clear();
+        // Roots leave their scene's list together after the batch, so a frame that destroys many
+        // roots stays linear.
+        std::vector<Scene*> touched;
         for (auto& ref : objects)
-            if (SceneObject* o = ref.Get())
-                DestroyNow(*o);
+            if (SceneObject* o = ref.Get()) {
+                if (!o->m_parent && o->m_scene &&
+                    std::find(touched.begin(), touched.end(), o->m_scene) == touched.end())
+                    touched.push_back(o->m_scene);
+                DestroyNow(*o, false);
+            }
+        for (Scene* scene : touched)
+            if (std::any_of(m_scenes.begin(), m_scenes.end(),
+                            [&](const auto& s) { return s.get() == scene; }))
+                RemoveDeadRoots(*scene);
     }
 }
 
@@ -324,7 +335,21 @@ void Runtime::DestroyComponentNow(Component& c) {
         }
 }
 
-void Runtime::DestroyNow(SceneObject& object) {
+void Runtime::RemoveDeadRoots(Scene& scene) {
+    std::vector<std::unique_ptr<SceneObject>> dead;
+    auto& roots = scene.m_roots;
+    auto kept = roots.begin();
+    for (auto it = roots.begin(); it != roots.end(); ++it) {
+        if ((*it)->IsAlive())
+            *kept++ = std::move(*it);
+        else
+            dead.push_back(std::move(*it));
+    }
+    roots.erase(kept, roots.end());
+    // `dead` frees the objects here, after the list no longer holds them.
+}
+
+void Runtime::DestroyNow(SceneObject& object, bool detachRoot) {
     if (!object.IsAlive())
         return;
     Ref<SceneObject> self(&object);
@@ -360,7 +385,7 @@ void Runtime::DestroyNow(SceneObject& object) {
     };
     if (object.m_parent)
         detach(object.m_parent->m_children);
-    else if (object.m_scene)
+    else if (object.m_scene && detachRoot)
         detach(object.m_scene->m_roots);
 }
 
@@ -460,7 +485,7 @@ void Runtime::CloseScene(Scene* scene) {
         roots.emplace_back(r.get());
     for (auto& r : roots)
         if (SceneObject* o = r.Get())
-            DestroyNow(*o);
+            DestroyNow(*o, false); // the whole list goes below, at once
     scene->m_roots.clear();
     scene->m_loaded = false;
     if (m_activeScene == scene)

@@ -147,7 +147,12 @@ private:
     void RebuildLists();
     void ActivateSubtree(SceneObject& object);
     void DeactivateSubtree(SceneObject& object);
-    void DestroyNow(SceneObject& object);
+    /// Runs the object's destroy steps and frees it. A root is left in its scene's list, dead,
+    /// when `detachRoot` is false: the caller removes many at once (one erase per root would make
+    /// tearing down thousands of roots quadratic).
+    void DestroyNow(SceneObject& object, bool detachRoot = true);
+    /// Frees the dead roots of `scene` in one pass, keeping the order of the others.
+    void RemoveDeadRoots(Scene& scene);
     void DestroyComponentNow(Component& component);
     void CarryOutDestructions();
     void FinishSceneLoads();
@@ -163,7 +168,6 @@ private:
     std::vector<Component*> m_afterList;
     std::vector<Ref<Component>> m_pendingStarts;
     bool m_listDirty = true;
-    int m_dispatching = 0;
 
     std::vector<Ref<SceneObject>> m_destroyObjects;
     std::vector<Ref<Component>> m_destroyComponents;

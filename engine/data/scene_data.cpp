@@ -1,5 +1,6 @@
 #include "engine/data/scene_data.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/resources.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -15,17 +16,6 @@ namespace Engine::Data {
 
 namespace {
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return bytes.str();
-}
-
 // Reads and parses a file; on failure sets `error` with the file's label.
 std::optional<DataNode> ReadDataFile(const std::filesystem::path& file, const std::string& label,
                                      std::string& error) {
@@ -34,9 +24,9 @@ std::optional<DataNode> ReadDataFile(const std::filesystem::path& file, const st
         error = label + ": no such file";
         return std::nullopt;
     }
-    auto text = ReadFile(file);
+    auto text = ReadWholeTextFile(file, FileKind::SceneData);
     if (!text) {
-        error = label + ": the file cannot be read";
+        error = label + ": the file " + text.error();
         return std::nullopt;
     }
     std::string parseError;

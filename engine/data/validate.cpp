@@ -1,5 +1,6 @@
 #include "engine/data/validate.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/data/json_reader.h"
@@ -30,11 +31,13 @@ std::vector<std::filesystem::path> JsonFiles(const std::filesystem::path& folder
 // True when a .json file outside Prefabs/ has the shape of a template; other JSON there is a
 // text resource that code reads by itself. Text that is not JSON is reported either way.
 bool LooksLikeTemplate(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    auto text = ReadWholeTextFile(file, FileKind::SceneData);
+    if (!text) {
+        error = FileLabel(file) + ": the file " + text.error();
+        return false;
+    }
     std::string parseError;
-    auto root = ParseJson(bytes.str(), parseError);
+    auto root = ParseJson(*text, parseError);
     if (!root) {
         error = FileLabel(file) + ": " + parseError;
         return false;

@@ -1,11 +1,14 @@
 #include "engine/host/host.h"
 
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/resources.h"
 #include "engine/data/scene_data.h"
 #include "engine/host/desktop_window.h"
 #include "engine/host/host_services.h"
+#include "engine/platform/system_language.h"
 #include "engine/settings/settings_store.h"
 
 #include <SDL.h>
@@ -87,6 +90,11 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
                 error = "--size needs WIDTHxHEIGHT";
                 return std::nullopt;
             }
+            if (o.width > kMaxFrameSide || o.height > kMaxFrameSide) {
+                error = "--size " + v + " is larger than a frame can be (" + std::to_string(kMaxFrameSide) +
+                        "x" + std::to_string(kMaxFrameSide) + ")";
+                return std::nullopt;
+            }
         } else if (arg == "--script" || arg == "--record-audio" || arg == "--gallery-dir" ||
                    std::find(extraOptions.begin(), extraOptions.end(), arg) != extraOptions.end()) {
             if (!value(v))
@@ -128,6 +136,8 @@ bool Host::Start() {
     if (m_started)
         return true;
     m_started = true;
+    // Before anything loads: the picture libraries abort on a locale variable that is not UTF-8.
+    KeepLocaleEnvironmentValid();
     if (!m_options.assetDir.empty())
         Resources::SetAssetRoot(m_options.assetDir);
     auto db = m_options.dataDir.empty() ? SettingsStore::DefaultDatabasePath(m_options.productName)
@@ -182,7 +192,21 @@ int Host::Run() {
         return 1;
     int code = m_options.headless ? RunHeadless() : RunDesktop();
     FlushSettings();
-    return code;
+    for (auto& step : m_finishSteps)
+        step();
+    m_finishSteps.clear();
+    if (const std::string file = m_options.Extra("--record-audio"); !file.empty() && m_options.headless) {
+        AudioSystem* audio = Audio::SystemOrNull(*m_runtime);
+        NullAudioDevice* device = audio ? audio->nullDevice() : nullptr;
+        if (!device || !device->StopRecording())
+            ReportOutputFailure("The recording " + file + " could not be written");
+    }
+    return m_outputFailed && code == 0 ? 1 : code;
+}
+
+void Host::ReportOutputFailure(const std::string& message) {
+    Log::Error(message);
+    m_outputFailed = true;
 }
 
 bool Host::TakeScreenshot(const std::filesystem::path& file) {

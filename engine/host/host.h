@@ -18,6 +18,9 @@ class DesktopWindow;
 class HostServices;
 class SettingsStore;
 
+/// The largest window or frame side `--size` accepts: a frame of 8192 × 8192 is 256 MiB of pixels.
+inline constexpr int kMaxFrameSide = 8192;
+
 struct HostOptions {
     bool headless = false;
     /// Frames to run headless before quitting; -1 runs until the app quits.
@@ -86,6 +89,14 @@ public:
     /// Input, platform services, audio and the script set up by Start, or null before it.
     HostServices* services() { return m_services.get(); }
 
+    /// A requested output (a screenshot, the recording, the frame times) could not be written:
+    /// logs `message` as an error, and Run ends with exit code 1.
+    void ReportOutputFailure(const std::string& message);
+    bool outputFailed() const { return m_outputFailed; }
+    /// Work done once when Run's loop ends (finishing and checking requested outputs), in the
+    /// order added.
+    void AddFinishStep(std::function<void()> step) { m_finishSteps.push_back(std::move(step)); }
+
 private:
     int RunHeadless();
     int RunDesktop();
@@ -99,7 +110,9 @@ private:
     std::unique_ptr<HostServices> m_services;
     std::unique_ptr<DesktopWindow> m_window;
     Runtime* m_previousRuntime = nullptr;
+    std::vector<std::function<void()>> m_finishSteps;
     bool m_started = false;
+    bool m_outputFailed = false;
 };
 
 } // namespace Engine

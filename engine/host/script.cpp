@@ -1,7 +1,9 @@
 #include "engine/host/script.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/math/checked_cast.h"
 #include "engine/platform/platform.h"
 
 #include <algorithm>
@@ -23,6 +25,10 @@ constexpr float kTwistRadius = 100.0f;
 constexpr double kTwistSeconds = 0.5;
 // The angle between the fingers is read frame to frame, so a step must stay well below a half turn.
 constexpr float kTwistMaxStep = 90.0f;
+// The longest wait or drag a script may ask for, and the largest twist: far beyond any test, and
+// small enough that the frames they take always fit a frame count.
+constexpr float kMaxSeconds = 24 * 60 * 60;
+constexpr float kMaxTwistDegrees = 3600;
 
 struct CommandEntry {
     std::string_view name;
@@ -142,7 +148,9 @@ std::string ReadArguments(ScriptCommand& cmd, std::string_view name,
     case Kind::Wait:
         if (!(e = count(1, 1, "SECONDS")).empty() || !(e = numbers(1)).empty())
             return e;
-        return cmd.numbers[0] < 0 ? "wait takes seconds from 0" : "";
+        return cmd.numbers[0] < 0 || cmd.numbers[0] > kMaxSeconds
+                   ? "wait takes seconds from 0 to 86400 (a day)"
+                   : "";
     case Kind::Frames:
     case Kind::Volume: {
         if (!(e = count(1, 1, "N")).empty())
@@ -162,13 +170,15 @@ std::string ReadArguments(ScriptCommand& cmd, std::string_view name,
     case Kind::Drag:
         if (!(e = count(5, 6, "X1 Y1 X2 Y2 SECONDS [ID]")).empty() || !(e = numbers(5)).empty())
             return e;
-        if (cmd.numbers[4] < 0)
-            return "drag takes seconds from 0";
+        if (cmd.numbers[4] < 0 || cmd.numbers[4] > kMaxSeconds)
+            return "drag takes seconds from 0 to 86400 (a day)";
         return finger(5);
     case Kind::Twist:
-        if (!(e = count(1, 1, "DEGREES")).empty())
+        if (!(e = count(1, 1, "DEGREES")).empty() || !(e = numbers(1)).empty())
             return e;
-        return numbers(1);
+        return std::fabs(cmd.numbers[0]) > kMaxTwistDegrees
+                   ? "twist takes degrees from -3600 to 3600 (ten turns)"
+                   : "";
     case Kind::Key: {
         if (!(e = count(1, 1, "a key name")).empty())
             return e;
@@ -277,8 +287,9 @@ std::string CheckFingers(const ScriptCommand& cmd, std::set<int>& held) {
     }
 }
 
-int FramesFor(double seconds, double step) {
-    return static_cast<int>(std::llround(seconds / step));
+// The frames `seconds` take at `step`, or nothing when that is more than a run can count.
+std::optional<int> FramesFor(double seconds, double step) {
+    return CheckedRound<int>(seconds / step);
 }
 
 // The running state of a script: where its fingers are, and the target.
@@ -344,8 +355,13 @@ private:
         const auto& n = cmd.numbers;
         Outcome o = Outcome::Next;
         switch (cmd.kind) {
-        case Kind::Wait:
-            return Frames(FramesFor(n[0], m_target.step));
+        case Kind::Wait: {
+            auto frames = FramesFor(n[0], m_target.step);
+            if (!frames)
+                return Fail("wait: " + std::to_string(n[0]) +
+                            " seconds are more frames than a run can count");
+            return Frames(*frames);
+        }
         case Kind::Frames:
             return Frames(cmd.count);
         case Kind::Press:
@@ -356,9 +372,13 @@ private:
             return Up(cmd.count, {n[0], n[1]});
         case Kind::Drag: {
             Vec2 from{n[0], n[1]}, to{n[2], n[3]};
+            auto frames = FramesFor(n[4], m_target.step);
+            if (!frames)
+                return Fail("drag: " + std::to_string(n[4]) +
+                            " seconds are more frames than a run can count");
+            const int steps = std::max(1, *frames);
             if ((o = Down(cmd.count, from)) != Outcome::Next)
                 return o;
-            int steps = std::max(1, FramesFor(n[4], m_target.step));
             for (int i = 1; i <= steps; ++i)
                 if ((o = MoveTo(cmd.count, Vec2::LerpUnclamped(from, to, static_cast<float>(i) / steps))) !=
                     Outcome::Next)
@@ -377,8 +397,9 @@ private:
             Vec2 centre = first.second;
             if ((o = Down(second, centre + Vec2{kTwistRadius, 0})) != Outcome::Next)
                 return o;
-            int steps = std::max({1, FramesFor(kTwistSeconds, m_target.step),
-                                  static_cast<int>(std::ceil(std::fabs(n[0]) / kTwistMaxStep))});
+            // Both counts fit: the twist's time is fixed and its angle was checked on reading.
+            const int steps = std::max({1, FramesFor(kTwistSeconds, m_target.step).value_or(1),
+                                        CheckedCeil<int>(std::fabs(n[0]) / kTwistMaxStep).value_or(1)});
             Vec2 at = centre + Vec2{kTwistRadius, 0};
             for (int i = 1; i <= steps; ++i) {
                 float a = n[0] * static_cast<float>(i) / static_cast<float>(steps) * kDeg2Rad;
@@ -534,12 +555,10 @@ ScriptParseResult ParseScript(std::string_view text, std::string label) {
 }
 
 ScriptParseResult LoadScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {std::nullopt, file.string() + ": the script cannot be read"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), file.string());
+    auto text = ReadWholeTextFile(file, FileKind::Script);
+    if (!text)
+        return {std::nullopt, file.string() + ": the script " + text.error()};
+    return ParseScript(*text, file.string());
 }
 
 bool RunScript(const Script& script, ScriptTarget& target) {

@@ -1,14 +1,15 @@
 #pragma once
 // Headless scripts: a small line-based language that drives a headless run on the simulated
-// clock (`orvale-play --headless --script FILE`). One command per line; blank lines are skipped.
-// A line whose first non-blank character is `#` is a comment, and so is the rest of a line from
-// a `#` that follows a blank, except in expect-log, whose text is the whole rest of the line.
+// clock (`orvale-play --headless --script FILE`); engine/host/scripts.md is the user's guide.
+// One command per line; blank lines are skipped. A line whose first non-blank character is `#`
+// is a comment, and so is the rest of a line from a `#` that follows a blank, except in
+// expect-log, whose text is the whole rest of the line.
 //
 // Coordinates are screen pixels with the origin at the bottom-left corner and y pointing up.
 // ID is a finger number (default 0, which is also the mouse); angles are degrees,
 // counterclockwise positive.
 //
-//   wait SECONDS                  run frames for that long (rounded to whole frames)
+//   wait SECONDS                  run frames for that long (rounded to whole frames; at most a day)
 //   frames N                      run N frames
 //   press X Y [ID]                finger ID goes down, then one frame runs
 //   move X Y [ID]                 finger ID moves, then one frame runs
@@ -18,7 +19,8 @@
 //                                 (one frame)
 //   twist DEGREES                 a second finger goes down 100 pixels right of the first held
 //                                 finger (one frame), circles it by DEGREES over half a second
-//                                 (never more than 90° a frame), and lifts (one frame)
+//                                 (never more than 90° a frame), and lifts (one frame); at most
+//                                 ten turns either way
 //   key NAME                      key down (one frame), then up (one frame): Escape, Return,
 //                                 Space, Backspace, Tab, Left, Right, Up, Down, A…Z, 0…9
 //   back                          the system back key (two frames: Escape down, then up; or the

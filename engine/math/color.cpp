@@ -1,5 +1,6 @@
 #include "engine/math/color.h"
 
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 
 #include <cmath>
@@ -95,7 +96,7 @@ ColorRGBA ColorRGBA::HSVToRGB(float h, float s, float v) {
     s = Clamp01(s);
     v = Clamp01(v);
     float scaled = Repeat(h, 1.0f) * 6.0f;
-    int sector = static_cast<int>(std::floor(scaled));
+    int sector = ClampedCast<int>(std::floor(scaled), 0, 5); // NaN and infinite hues read as red
     float f = scaled - static_cast<float>(sector);
     float p = v * (1.0f - s);
     float q = v * (1.0f - s * f);

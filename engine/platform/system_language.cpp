@@ -1,8 +1,14 @@
 #include "engine/platform/system_language.h"
 
+#include "engine/core/log.h"
+#include "engine/platform/internal/utf8.h"
+
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+extern char** environ;
 
 namespace Engine {
 namespace {
@@ -184,6 +190,15 @@ std::string_view EnvironmentValue(const char* name) {
     return value ? std::string_view(value) : std::string_view();
 }
 
+bool IsValidUtf8(std::string_view text) {
+    std::u32string ignored;
+    return PlatformInternal::DecodeUtf8(text, ignored);
+}
+
+bool IsLocaleVariable(std::string_view name) {
+    return name == "LANGUAGE" || name == "LANG" || name.starts_with("LC_");
+}
+
 } // namespace
 
 std::string_view ToString(SystemLanguage language) {
@@ -217,10 +232,28 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
 SystemLanguage SystemLanguageFromLocaleVariables(std::string_view lcAll, std::string_view lcMessages,
                                                  std::string_view lang) {
     for (std::string_view value : {lcAll, lcMessages, lang}) {
-        if (!value.empty())
+        if (!value.empty() && IsValidUtf8(value))
             return SystemLanguageFromLocale(value);
     }
     return SystemLanguage::English;
+}
+
+std::vector<std::string> KeepLocaleEnvironmentValid() {
+    std::vector<std::string> bad;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        const size_t equals = text.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view name = text.substr(0, equals);
+        if (IsLocaleVariable(name) && !IsValidUtf8(text.substr(equals + 1)))
+            bad.emplace_back(name);
+    }
+    for (const std::string& name : bad) {
+        ::unsetenv(name.c_str());
+        Log::Warning("[Platform] The locale variable " + name + " is not valid UTF-8; it is ignored");
+    }
+    return bad;
 }
 
 SystemLanguage DesktopLanguage::GetSystemLanguage() const {

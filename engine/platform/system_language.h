@@ -3,7 +3,9 @@
 // reading of it from the locale environment.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -111,9 +113,16 @@ std::optional<SystemLanguage> ParseSystemLanguage(std::string_view name);
 SystemLanguage SystemLanguageFromLocale(std::string_view locale);
 
 /// The language of the first non-empty value of LC_ALL, LC_MESSAGES and LANG, as the C library
-/// picks the message locale; English when all three are empty.
+/// picks the message locale; English when all three are empty. A value that is not valid UTF-8 is
+/// no locale name and counts as empty.
 SystemLanguage SystemLanguageFromLocaleVariables(std::string_view lcAll, std::string_view lcMessages,
                                                  std::string_view lang);
+
+/// Removes from the process's environment every locale variable (LANGUAGE, LANG, LC_ALL and the
+/// other LC_ ones) whose value is not valid UTF-8, with a warning for each. The libraries the app
+/// loads read these and some abort on such a value, so the host calls this before anything loads.
+/// Returns the names removed.
+std::vector<std::string> KeepLocaleEnvironmentValid();
 
 /// Tells the device's system language.
 class LanguageService {

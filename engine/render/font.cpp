@@ -80,7 +80,7 @@ Detail::FontFace::~FontFace() {
 // ---- Font -----------------------------------------------------------------------------------
 
 RenderResult<std::shared_ptr<Font>> Font::FromFile(const std::string& path, std::string name) {
-    auto bytes = ReadFileBytes(path);
+    auto bytes = ReadFileBytes(path, FileKind::Font);
     if (!bytes) {
         return Fail("Font: cannot load '" + name + "': " + bytes.error());
     }

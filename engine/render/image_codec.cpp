@@ -1,5 +1,6 @@
 #include "engine/render/image_codec.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/render/internal/pixel_convert.h"
 #include "engine/render/internal/surfaces.h"
@@ -326,21 +327,12 @@ RenderResult<Texture> DecodeImage(std::span<const uint8_t> bytes) {
 
 // ---- Files ----------------------------------------------------------------------------------
 
-RenderResult<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return Fail("ReadFileBytes: cannot open '" + path + "'");
+RenderResult<std::vector<uint8_t>> ReadFileBytes(const std::string& path, FileKind kind) {
+    auto bytes = ReadWholeFile(path, kind);
+    if (!bytes) {
+        return Fail("ReadFileBytes: '" + path + "' " + bytes.error());
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        return Fail("ReadFileBytes: cannot read '" + path + "'");
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return Fail("ReadFileBytes: cannot read '" + path + "'");
-    }
-    return bytes;
+    return std::move(bytes).value();
 }
 
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {

@@ -2,6 +2,7 @@
 // JPEG and PNG encoding and decoding of textures. Bad bytes give a RenderError (and a logged
 // error), never a crash; images larger than kMaxTextureSide on a side are refused before decoding.
 
+#include "engine/core/file_reader.h"
 #include "engine/render/result.h"
 #include "engine/render/texture.h"
 
@@ -41,8 +42,9 @@ RenderResult<Texture> DecodePng(std::span<const uint8_t> bytes);
 /// Decodes PNG or JPEG bytes, told apart by their signature, into an RGBA32 texture.
 RenderResult<Texture> DecodeImage(std::span<const uint8_t> bytes);
 
-/// Reads a whole file; an error names the path.
-RenderResult<std::vector<uint8_t>> ReadFileBytes(const std::string& path);
+/// Reads a whole file through the checked reader (regular files within the kind's size limit);
+/// an error names the path.
+RenderResult<std::vector<uint8_t>> ReadFileBytes(const std::string& path, FileKind kind = FileKind::Picture);
 /// Writes `bytes` to `path` (replacing it); false and a logged error when that fails.
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 

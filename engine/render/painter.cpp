@@ -1,6 +1,7 @@
 #include "engine/render/painter.h"
 
 #include "engine/core/log.h"
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/render/internal/font_face.h"
 #include "engine/render/internal/surfaces.h"
@@ -398,15 +399,19 @@ void Painter::DrawSprite(const Sprite& sprite, Rect dest, const SpriteDrawOption
         double dx = 1, dy = 1;
         DeviceScale(cr, dx, dy);
         const Vec2 own = sprite.PixelSize();
+        // No raster needs more pixels than twice the target's larger side: a sprite drawn larger
+        // than that is never seen whole. A huge rectangle or document gets that, not a wrapped size.
+        const int cap =
+            std::clamp(2 * std::max(impl_->target->width(), impl_->target->height()), 1, kMaxTextureSide);
         int rw, rh;
         if (options.sliced) {
             // The border keeps its pixel size, so the raster follows the sprite's own size at the
             // border's scale on screen rather than the stretched destination.
-            rw = static_cast<int>(std::ceil(own.x * options.borderScale * dx - 0.01));
-            rh = static_cast<int>(std::ceil(own.y * options.borderScale * dy - 0.01));
+            rw = ClampedCast<int>(std::ceil(own.x * options.borderScale * dx - 0.01), 0, cap);
+            rh = ClampedCast<int>(std::ceil(own.y * options.borderScale * dy - 0.01), 0, cap);
         } else {
-            rw = static_cast<int>(std::ceil(std::abs(dest.width) * dx - 0.01));
-            rh = static_cast<int>(std::ceil(std::abs(dest.height) * dy - 0.01));
+            rw = ClampedCast<int>(std::ceil(std::abs(dest.width) * dx - 0.01), 0, cap);
+            rh = ClampedCast<int>(std::ceil(std::abs(dest.height) * dy - 0.01), 0, cap);
         }
         Detail::VectorDocument::Raster& raster = doc->RasterAt(rw, rh);
         src.surface = raster.surface;

@@ -1,6 +1,7 @@
 #include "engine/render/sprite.h"
 
 #include "engine/core/log.h"
+#include "engine/math/checked_cast.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/internal/pixel_convert.h"
 #include "engine/render/internal/vector_document.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace Engine {
 namespace {
@@ -18,6 +21,52 @@ constexpr double kSvgDpi = 96.0;
 RenderError Fail(std::string message) {
     Log::Error(message);
     return RenderError{std::move(message)};
+}
+
+// Sprites are whole in themselves: an SVG may point inside itself ("#id") and hold data: URLs, but
+// never name another file or address (a path, "file:", "http:", XInclude) and never declare
+// entities, so a picture cannot read anything outside the assets folder. The check is on the
+// text as written and conservative: a reference written with escapes counts as external too.
+std::optional<std::string> ExternalReference(std::string_view text) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto internal = [](std::string_view value) {
+        return value.empty() || value.front() == '#' || value.starts_with("data:");
+    };
+    if (text.find("<!ENTITY") != std::string_view::npos)
+        return std::string("an entity declaration");
+    // href="…", xlink:href='…' and any attribute ending in "href".
+    for (size_t at = text.find("href"); at != std::string_view::npos; at = text.find("href", at + 4)) {
+        size_t i = at + 4;
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] != '=')
+            continue;
+        ++i;
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
+            continue;
+        const char quote = text[i++];
+        const size_t end = text.find(quote, i);
+        std::string_view value =
+            text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+        while (!value.empty() && isSpace(value.front()))
+            value.remove_prefix(1);
+        if (!internal(value))
+            return "the reference \"" + std::string(value.substr(0, 80)) + "\"";
+    }
+    // url(…) in style sheets and presentation attributes.
+    for (size_t at = text.find("url("); at != std::string_view::npos; at = text.find("url(", at + 4)) {
+        std::string_view value = text.substr(at + 4);
+        while (!value.empty() && (isSpace(value.front()) || value.front() == '"' || value.front() == '\''))
+            value.remove_prefix(1);
+        if (!internal(value.substr(0, value.find(')'))))
+            return "the reference url(" +
+                   std::string(value.substr(0, std::min<size_t>(80, value.find(')')))) + ")";
+    }
+    if (text.find("@import") != std::string_view::npos)
+        return std::string("a style sheet import");
+    return std::nullopt;
 }
 
 RsvgHandle* Handle(const Detail::VectorDocument& doc) {
@@ -154,6 +203,11 @@ RenderResult<std::shared_ptr<Sprite>> Sprite::FromSvg(std::span<const uint8_t> b
     if (bytes.empty()) {
         return Fail("Sprite: no SVG bytes");
     }
+    if (auto reference =
+            ExternalReference(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        return Fail("Sprite: the SVG names something outside itself (" + *reference +
+                    "); a sprite may read nothing outside the assets folder");
+    }
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
     if (handle == nullptr) {
@@ -168,6 +222,11 @@ RenderResult<std::shared_ptr<Sprite>> Sprite::FromSvg(std::span<const uint8_t> b
     auto doc = std::make_unique<Detail::VectorDocument>();
     doc->handle = handle;
     ReadOwnSize(handle, doc->width, doc->height);
+    if (!(doc->width <= kMaxTextureSide && doc->height <= kMaxTextureSide)) {
+        return Fail("Sprite: the SVG's own size (" + std::to_string(doc->width) + " × " +
+                    std::to_string(doc->height) + ") is beyond " + std::to_string(kMaxTextureSide) +
+                    " pixels a side");
+    }
 
     std::shared_ptr<Sprite> sprite(new Sprite());
     const Vec2 full{static_cast<float>(doc->width), static_cast<float>(doc->height)};
@@ -195,7 +254,8 @@ std::shared_ptr<const Texture> Sprite::texture() const {
     if (!vector_) {
         return texture_;
     }
-    return RasterAt(static_cast<int>(std::lround(rect_.width)), static_cast<int>(std::lround(rect_.height)));
+    return RasterAt(ClampedCast<int>(std::round(rect_.width), 0, kMaxTextureSide),
+                    ClampedCast<int>(std::round(rect_.height), 0, kMaxTextureSide));
 }
 
 std::shared_ptr<const Texture> Sprite::RasterAt(int width, int height) const {

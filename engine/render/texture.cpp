@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include "engine/core/log.h"
+#include "engine/math/checked_cast.h"
 #include "engine/render/internal/pixel_convert.h"
 #include "engine/render/internal/surfaces.h"
 
@@ -151,8 +152,10 @@ bool Texture::ReadPixels(Rect source, int destX, int destY) {
         Log::Error("Texture::ReadPixels: no render texture is active");
         return false;
     }
-    int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
-    int w = static_cast<int>(source.width), h = static_cast<int>(source.height);
+    int sx = ClampedCast<int>(source.x, -kMaxTextureSide, kMaxTextureSide);
+    int sy = ClampedCast<int>(source.y, -kMaxTextureSide, kMaxTextureSide);
+    int w = ClampedCast<int>(source.width, 0, kMaxTextureSide),
+        h = ClampedCast<int>(source.height, 0, kMaxTextureSide);
     // Cut the block so that it lies inside both the source image and this texture.
     if (sx < 0) {
         w += sx, destX -= sx, sx = 0;

@@ -45,7 +45,12 @@ void InstallRenderer(Host& host) {
     if (!frameTimes.empty()) {
         auto out = std::make_shared<std::ofstream>(frameTimes);
         if (!*out)
-            Log::Error("Frame times cannot be written to " + frameTimes);
+            host.ReportOutputFailure("Frame times cannot be written to " + frameTimes);
+        host.AddFinishStep([out, frameTimes, h = &host] {
+            out->close();
+            if (out->fail())
+                h->ReportOutputFailure("Frame times could not be written to " + frameTimes);
+        });
         auto began = std::make_shared<std::chrono::steady_clock::time_point>();
         runtime.AddHook(FramePhase::Input, [began] { *began = std::chrono::steady_clock::now(); });
         runtime.AddHook(FramePhase::Render, [&renderer] { renderer.RenderFrame(); });
@@ -59,11 +64,22 @@ void InstallRenderer(Host& host) {
         return;
     const int frames = host.options().frames;
     Host* h = &host;
-    runtime.AddHook(FramePhase::Render, [&renderer, screenshot, frames, h] {
+    auto taken = std::make_shared<bool>(false);
+    runtime.AddHook(FramePhase::Render, [&renderer, screenshot, frames, h, taken] {
         Runtime& rt = h->runtime();
         const bool last = rt.quitRequested() || (frames >= 0 && static_cast<int>(rt.frameCount()) >= frames);
-        if (last && renderer.SaveScreenshot(screenshot))
+        if (!last || *taken)
+            return;
+        *taken = true;
+        if (renderer.SaveScreenshot(screenshot))
             Log::Info("Screenshot saved to " + screenshot);
+        else
+            h->ReportOutputFailure("The screenshot " + screenshot + " could not be written");
+    });
+    host.AddFinishStep([screenshot, h, taken] {
+        if (!*taken)
+            h->ReportOutputFailure("The screenshot " + screenshot +
+                                   " was not taken: the run ended before a frame was drawn");
     });
 }
 

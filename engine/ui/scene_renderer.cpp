@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/math/checked_cast.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/painter.h"
 #include "engine/render/texture.h"
@@ -75,7 +76,8 @@ const RenderTexture& SceneRenderer::RenderFrame() {
     ++m_stats.frames;
     RefreshShownCameraPictures();
     const Vec2 size = Canvas::ScreenSize();
-    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    const int w = ClampedCast<int>(size.x, 0, kMaxTextureSide),
+              h = ClampedCast<int>(size.y, 0, kMaxTextureSide);
     if (!m_frame || m_frame->width() != w || m_frame->height() != h) {
         m_frame = std::make_unique<RenderTexture>(w, h);
         m_valid = false;

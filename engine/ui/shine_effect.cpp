@@ -1,5 +1,6 @@
 #include "engine/ui/shine_effect.h"
 
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/render/painter.h"
 #include "engine/render/sprite.h"
@@ -76,8 +77,8 @@ std::shared_ptr<Texture> BandPicture(const std::vector<uint8_t>* mask, int w, in
         const float rowCentre =
             centre - (static_cast<float>(y) + 0.5f - static_cast<float>(h) * 0.5f) * slope;
         uint8_t* row = px.data() + static_cast<size_t>(y) * w * 4;
-        const int x0 = std::max(0, static_cast<int>(std::floor(rowCentre - half)));
-        const int x1 = std::min(w, static_cast<int>(std::ceil(rowCentre + half)) + 1);
+        const int x0 = ClampedCast<int>(std::floor(rowCentre - half), 0, w);
+        const int x1 = ClampedCast<int>(std::ceil(rowCentre + half) + 1, 0, w);
         for (int x = x0; x < x1; ++x) {
             const float t = std::abs(static_cast<float>(x) + 0.5f - rowCentre) / half;
             if (t >= 1)
@@ -137,10 +138,8 @@ void ShineEffect::PopulateDrawList(Detail::DrawListBuilder& b) {
     auto* image = dynamic_cast<UIImage*>(g);
     const bool shaped = image && image->sprite();
     const Rect rect = shaped ? image->DrawnRect() : r->rect();
-    const int w =
-        std::clamp(static_cast<int>(std::ceil(std::hypot(b.xf.a, b.xf.b) * rect.width)), 1, kMaxBandSide);
-    const int h =
-        std::clamp(static_cast<int>(std::ceil(std::hypot(b.xf.c, b.xf.d) * rect.height)), 1, kMaxBandSide);
+    const int w = ClampedCast<int>(std::ceil(std::hypot(b.xf.a, b.xf.b) * rect.width), 1, kMaxBandSide);
+    const int h = ClampedCast<int>(std::ceil(std::hypot(b.xf.c, b.xf.d) * rect.height), 1, kMaxBandSide);
     MaskKey maskKey{nullptr, 0, w, h, -1, 0};
     if (shaped) {
         const Sprite& sprite = *image->sprite();

@@ -7,6 +7,7 @@
 //             draws into; one per path, shared by every field that names it (a camera's target and
 //             the raw image that shows it)
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/data/json_reader.h"
@@ -16,7 +17,6 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace Engine {
@@ -41,10 +41,12 @@ bool ReadSpriteDef(const std::filesystem::path& file, SpriteDef& def, std::strin
     std::error_code ec;
     if (!std::filesystem::is_regular_file(side, ec))
         return true;
-    std::ifstream in(side, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto node = Data::ParseJson(text.str(), error);
+    auto text = ReadWholeTextFile(side, FileKind::SceneData);
+    if (!text) {
+        error = side.filename().string() + " " + text.error();
+        return false;
+    }
+    auto node = Data::ParseJson(*text, error);
     if (!node || !node->IsRecord()) {
         error = side.filename().string() + ": " + (error.empty() ? "expected a record" : error);
         return false;

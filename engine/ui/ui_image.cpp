@@ -1,5 +1,6 @@
 #include "engine/ui/ui_image.h"
 
+#include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/canvas.h"
@@ -143,10 +144,11 @@ void UIImage::PopulateDrawList(Detail::DrawListBuilder& b) {
     else if (hue != 0) {
         // The picture's own pixels turn hue, which a tint alone cannot do.
         const Vec2 own = sprite->PixelSize();
-        int w = static_cast<int>(std::ceil(own.x)), h = static_cast<int>(std::ceil(own.y));
+        int w = ClampedCast<int>(std::ceil(own.x), 0, kMaxTextureSide);
+        int h = ClampedCast<int>(std::ceil(own.y), 0, kMaxTextureSide);
         if (sprite->isVector() && m_type != ImageType::Sliced) {
-            w = std::max(1, static_cast<int>(std::ceil(std::hypot(b.xf.a, b.xf.b) * rect.width)));
-            h = std::max(1, static_cast<int>(std::ceil(std::hypot(b.xf.c, b.xf.d) * rect.height)));
+            w = ClampedCast<int>(std::ceil(std::hypot(b.xf.a, b.xf.b) * rect.width), 1, kMaxTextureSide);
+            h = ClampedCast<int>(std::ceil(std::hypot(b.xf.c, b.xf.d) * rect.height), 1, kMaxTextureSide);
         }
         if (!m_hueSprite || m_hueSource != sprite.get() || m_hueTurn != hue || m_hueWidth != w ||
             m_hueHeight != h) {

@@ -29,6 +29,34 @@ TEST_F(PersistentGeneralDictionaryTest, TablesAreIndependentAndDefaultsApply) {
     EXPECT_TRUE(d->LoadBool("", true));
 }
 
+TEST_F(PersistentGeneralDictionaryTest, AnAbsentStringIsStoredAsAbsent) {
+    auto* d = PersistentGeneralDictionary::Instance();
+    d->Save("s", std::nullopt);
+    EXPECT_EQ(d->LoadString("s", "default"), std::nullopt) << "stored absent, not \"\" and not the default";
+    d->Save("t", static_cast<const char*>(nullptr));
+    EXPECT_EQ(d->LoadString("t", "default"), std::nullopt);
+    d->Save("t", "");
+    EXPECT_EQ(d->LoadString("t", "default"), "") << "an empty string is a string";
+    d->CleanString("s");
+    EXPECT_EQ(d->LoadString("s", "default"), "default");
+}
+
+TEST_F(PersistentGeneralDictionaryTest, CleanAllEmptiesEveryTable) {
+    auto* d = PersistentGeneralDictionary::Instance();
+    auto* keepsake = SceneObject::Create("keepsake");
+    d->Save("k", true);
+    d->Save("k", 3);
+    d->Save("k", 1.5f);
+    d->Save("k", "text");
+    d->Save("k", keepsake);
+    d->CleanAll();
+    EXPECT_TRUE(d->LoadBool("k", true));
+    EXPECT_EQ(d->LoadInt("k", -1), -1);
+    EXPECT_FLOAT_EQ(d->LoadFloat("k", -1), -1);
+    EXPECT_EQ(d->LoadString("k", "none"), "none");
+    EXPECT_TRUE(d->LoadSceneObject("k", Ref<SceneObject>()).IsNull()) << "the default, not the stored handle";
+}
+
 TEST_F(PersistentGeneralDictionaryTest, ValuesSurviveASceneChangeAndDestroyedObjectsReadMissing) {
     WriteFile("scenes/Next.json", R"({"name": "Next", "objects": []})");
     auto* d = PersistentGeneralDictionary::Instance();

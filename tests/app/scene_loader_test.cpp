@@ -1,7 +1,9 @@
+#include "app/back_button_leaves_app.h"
 #include "app/main_menu_controller.h"
 #include "app/scene_loader.h"
 
 #include "app_fixture.h"
+#include "engine/input/input.h"
 
 using namespace Engine;
 using Orvale::Utilities::SceneManagement::LoadOn;
@@ -103,6 +105,32 @@ TEST_F(SceneLoaderTest, MainMenuShowsItsPopupOnlyOnTheFirstCreation) {
         EXPECT_EQ(menu->infoPopupShownOnce, start == 1);
         EXPECT_EQ(settings->GetInt("MainMenuController.infoPopupShownOnce", 0), 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+class BackButtonLeavesAppTest : public AppTest {};
+
+TEST_F(BackButtonLeavesAppTest, ItSetsTheGlobalSettingBeforeItsFirstFrameAndTheSettingOutlivesItsScene) {
+    Engine::Input::SetBackButtonLeavesApp(true);
+    auto* map = Engine::SceneObject::Create("map")->AddComponent<BackButtonLeavesApp>();
+    EXPECT_FALSE(map->defaultSceneBehaviour) << "false by default: the back key reaches the app";
+    EXPECT_TRUE(Engine::Input::backButtonLeavesApp()) << "nothing happens before the first frame";
+    Step();
+    EXPECT_FALSE(Engine::Input::backButtonLeavesApp());
+
+    WriteFile("scenes/Menu.json", R"({"name": "Menu", "objects": [{"name": "leaves", "components": [
+        {"type": "BackButtonLeavesApp", "fields": {"defaultSceneBehaviour": true}}]}]})");
+    WriteFile("scenes/Plain.json", R"({"name": "Plain", "objects": []})");
+    runtime->LoadSceneAsync("Plain", Engine::SceneLoadMode::Single);
+    Step(3);
+    EXPECT_FALSE(Engine::Input::backButtonLeavesApp()) << "a scene without one keeps the last setting";
+    runtime->LoadSceneAsync("Menu", Engine::SceneLoadMode::Single);
+    Step(3);
+    EXPECT_TRUE(Engine::Input::backButtonLeavesApp());
+    Engine::Input::SetBackButtonLeavesApp(true);
 }
 
 } // namespace

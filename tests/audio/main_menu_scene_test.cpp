@@ -183,8 +183,11 @@ TEST_F(MainMenuSceneTest, ThePopupWarnsInLaterScenesAndStaysOneOnReturn) {
     EXPECT_EQ(popup->title->text(), "The sound is off");
     popup->Hide();
 
+    Log::ClearCapture();
     OpenMainMenu();
     Step();
+    EXPECT_TRUE(Log::Captured().empty())
+        << "a normal return to the menu is quiet; first message: " << Log::Captured().front().message;
     EXPECT_EQ(runtime->FindComponents<WarningPopupController>().size(), 1u);
     EXPECT_EQ(WarningPopupController::Instance(), popup);
     EXPECT_EQ(runtime->FindComponents<HeadsetAndVolumeManager>().size(), 1u);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes tangram_journey.script: a fresh install's first tangram level, from the start scene.
+"""Writes tangram_journey.script: a fresh install's first tangram level, from the start scene;
+and scripts/demo.script, the same start with the level sent, which `make run` plays headless.
 
 The moves that solve level 1 are taken from tangram_level01.script (written by
 make_tangram_script.py from the level's template), so both stay in step. With --check, only
@@ -11,6 +12,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, 'tangram_level01.script')
 TARGET = os.path.join(HERE, 'tangram_journey.script')
+DEMO = os.path.join(HERE, '..', '..', 'scripts', 'demo.script')
 
 
 def solve_moves():
@@ -58,16 +60,56 @@ def build():
     return '\n'.join(out) + '\n'
 
 
-def main():
-    text = build()
+def send_moves():
+    """Level 1's script from the end of the solve: the popup accepted, the send tutorial closed,
+    the disc flicked up."""
+    lines = open(SOURCE, encoding='utf-8').read().splitlines()
+    start = next(i for i, l in enumerate(lines) if l.startswith('# the fade starts'))
+    return [l for l in lines[start:] if not l.startswith('screenshot') and l != 'quit']
+
+
+def build_demo():
+    """The demo `make run` plays without a display: menu, map, level 1 solved, the send."""
+    # The journey's opening, with the demo's own picture names: both follow the same cards.
+    names = {'menu-first.png': '1-menu.png', 'map-start.png': '2-map.png', 'tutorial-hand.png': '3-level.png'}
+    opening = build().splitlines()
+    opening = opening[2:opening.index(next(l for l in opening if l.startswith('# Tan1 onto')))]
+    out = [
+        '# The demo that `make run` plays without a display (written by tests/e2e/make_journey_script.py):',
+        '# the main menu, the level map, level 1 solved with the hand tutorial, and the send.',
+    ]
+    for line in opening:
+        if line.startswith('screenshot '):
+            line = 'screenshot ' + names[line.split()[1]]
+        out.append(line)
+    out += solve_moves()
+    sends = send_moves()
+    # The popup, the send screen and the flight each get a picture.
+    shots = {'press 510 290': '4-solved.png', 'press 640 205': '5-send.png'}
+    for line in sends:
+        if line in shots:
+            out.append('screenshot ' + shots[line])
+        out.append(line)
+    out += ['screenshot 6-flying.png', 'wait 2', 'screenshot 7-after.png', 'quit']
+    return '\n'.join(out) + '\n'
+
+
+def write_or_check(target, text):
+    name = os.path.basename(target)
     if '--check' in sys.argv:
-        current = open(TARGET, encoding='utf-8').read() if os.path.exists(TARGET) else ''
+        current = open(target, encoding='utf-8').read() if os.path.exists(target) else ''
         if current != text:
-            print('tangram_journey.script is not what make_journey_script.py writes; run it again')
+            print(name + ' is not what make_journey_script.py writes; run it again')
             return 1
         return 0
-    open(TARGET, 'w', encoding='utf-8').write(text)
+    open(target, 'w', encoding='utf-8').write(text)
     return 0
+
+
+def main():
+    failed = write_or_check(TARGET, build())
+    failed |= write_or_check(DEMO, build_demo())
+    return failed
 
 
 if __name__ == '__main__':

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -67,6 +69,37 @@ TEST(TangramEndToEnd, ALevelPlayedWithPointerEventsIsSentAndItsSignalIsHeard) {
     EXPECT_EQ(across[0].level, 1);
     EXPECT_NEAR(across[0].time, heard[0].time / 1.01, 0.015);
     std::filesystem::remove_all(dir);
+}
+
+// `make run` without a display: the demo plays headless through the menu, the map, level 1 and
+// the send, leaves its pictures and sound in the folder it names, and exits 0.
+TEST(TangramEndToEnd, MakeRunWithoutADisplayPlaysTheDemoAndItsSignalIsHeard) {
+    if (!std::filesystem::exists(kBinary))
+        GTEST_SKIP() << "orvale-play is not built";
+    auto dir = std::filesystem::temp_directory_path() / ("orvale-demo-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY LANG=C LC_ALL= ORVALE_DEMO_DIR='" +
+                                dir.string() + "' bash '" + ORVALE_SOURCE_DIR + "/scripts/run' '" + kBinary +
+                                "' >'" + dir.string() + ".out' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream said(dir.string() + ".out");
+    const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(dir.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("xvfb-run"), std::string::npos) << text;
+    for (const char* shot : {"1-menu.png", "2-map.png", "3-level.png", "4-solved.png", "5-send.png",
+                             "6-flying.png", "7-after.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / shot)) << shot;
+    auto clip = Engine::AudioClip::TryLoadFile((dir / "demo.wav").string());
+    ASSERT_TRUE(clip) << "no recording";
+    std::vector<float> mono;
+    auto samples = clip.clip->samples();
+    for (size_t i = 0; i + 1 < samples.size(); i += 2)
+        mono.push_back(0.5f * (samples[i] + samples[i + 1]));
+    const std::vector<Receiver::LevelSignal> heard = Receiver::DecodeLevelSignals(mono);
+    ASSERT_EQ(heard.size(), 1u) << "level 1's signal, sent once";
+    EXPECT_EQ(heard[0].level, 1);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(dir.string() + ".out");
 }
 
 } // namespace

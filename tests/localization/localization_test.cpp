@@ -358,8 +358,9 @@ TEST_F(LocalizationTest, AHeaderWithoutALanguageChangesNothing) {
     EXPECT_FALSE(L::LoadCSV(std::nullopt));
     EXPECT_EQ(L::knownLanguages().size(), 6u);
     EXPECT_EQ(L::Get("HELLO"), "Ciao");
-    EXPECT_EQ(Logged(LogLevel::Error, "[OrvaleUtilities] [Localization] The CSV table has no header"), 8)
-        << "no bytes is no table; bytes without a usable header are reported";
+    // The per-language fallback reads tables this way in normal use, so a refused header is quiet.
+    EXPECT_TRUE(Engine::Log::Captured().empty())
+        << "first message: " << Engine::Log::Captured().front().message;
 }
 
 TEST_F(LocalizationTest, ARepeatedKeyInAFreshLoadWarnsAndTheLaterRecordWins) {

@@ -33,6 +33,7 @@ protected:
             return std::string("KEY,English,French\n"
                                "MENU_TITLE,Puzzles,Casse-tête\n"
                                "LEVEL,Level {0},Niveau {0}\n"
+                               "BRACES,{{left}} and {0},{{gauche}} et {0}\n"
                                "EMPTY,,\n");
         };
         Localization::language("English");
@@ -101,6 +102,16 @@ TEST_F(LabelsTest, FormattedLabelsFillTheirArgumentsOrKeepThePlaceholders) {
     b->formatArgs = {Orvale::Utilities::FormatArgument(7)};
     Step();
     EXPECT_EQ(numbered->text(), "Level 7");
+
+    // Formatting without arguments fails, so the label keeps the text as it stands: "{{" stays.
+    auto [braces, c] = Make<UIFormattedLocalize>("", "BRACES");
+    Step();
+    EXPECT_EQ(braces->text(), "{{left}} and {0}");
+    auto [filled, d] = Make<UIFormattedLocalize>("", "BRACES");
+    d->formatArgs = {Orvale::Utilities::FormatArgument(2)};
+    Step();
+    EXPECT_EQ(filled->text(), "{left} and 2");
+    EXPECT_EQ(Log::Captured().size(), 0u);
 }
 
 TEST_F(LabelsTest, RightToLeftTextsAreWrappedFromTheRight) {

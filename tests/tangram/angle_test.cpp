@@ -74,7 +74,7 @@ TEST(SnapAngles, SymmetryDecidesWhichTurnsMatchAndWhereThePieceTurnsTo) {
         {"square turned 268 over a niche at 0", 268, 0, 90, true, 270, 270},
         {"square 0 symmetry steps 0, 90, 180, 270", 182, 0, 90, true, 180, 180},
         {"triangle: only the niche's own angle", 268, 0, 360, false, 0, 360},
-        {"symmetry 0 counts as 360", 268, 0, 0, false, 0, 360},
+        {"symmetry 0 counts as 360: 2 over a niche at 0 matches", 2, 0, 0, true, 0, 0},
         {"359 over a niche at 1", 359, 1, 360, true, 1, 361},
         {"358 snapping to 0 turns forward to 360", 358, 0, 360, true, 0, 360},
         {"2 snapping to 358 turns back to -2", 2, 358, 360, true, 358, -2},

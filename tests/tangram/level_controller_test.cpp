@@ -82,7 +82,7 @@ TEST_F(TangramTest, ToleranceCasesOfPositionAndTurn) {
         {"359 over a niche at 1 snaps", 360, {0, 0}, 359, 1, true},
         {"a square turned 268 over a niche at 0 snaps", 90, {0, 0}, 268, 0, true},
         {"a triangle turned 268 over a niche at 0 does not", 360, {0, 0}, 268, 0, false},
-        {"a triangle with symmetry 0 counts as 360", 0, {0, 0}, 180, 0, false},
+        {"a triangle with symmetry 0 counts as 360: turned 2 over a niche at 0 snaps", 0, {0, 0}, 2, 0, true},
         {"a parallelogram turned half a turn snaps", 180, {0, 0}, 183, 3, true},
         {"turned 10 off does not", 360, {0, 0}, 10, 0, false},
     };

@@ -240,7 +240,8 @@ TEST_F(MapControllerTest, CompletedLevelRulesAndStoredKeys) {
         {"the current level unlocks the next", 0, 0, 1, true, 0},
         {"a level below the current one changes nothing", 3, 1, 3, false, 0},
         {"the last level sets the flag and stays", 9, 9, 9, false, 1},
-        {"the last level below the current one still sets the flag", 9, 9, 9, false, 1},
+        {"the last level below the current one (a stored index past the map) still sets the flag", 12, 9, 12,
+         false, 1},
         {"an index past the end is refused", 2, 10, 2, false, 0},
         {"a negative index is refused", 2, -1, 2, false, 0},
     };

@@ -173,6 +173,59 @@ TEST_F(AudioClipTest, MalformedOrTruncatedBytesGiveAnErrorNotACrash) {
     }
 }
 
+// A WAV of 8-bit mono samples, all silent, at `rate`; made by hand, so the header can say anything.
+std::vector<std::byte> SilentWav(uint32_t rate, uint32_t frames) {
+    std::vector<std::byte> out(44 + frames, std::byte{0x80});
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at + i] = static_cast<std::byte>(v >> (8 * i));
+    };
+    std::memcpy(out.data(), "RIFF", 4);
+    put(4, 36 + frames, 4);
+    std::memcpy(out.data() + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2); // PCM
+    put(22, 1, 2); // mono
+    put(24, rate, 4);
+    put(28, rate, 4); // bytes per second
+    put(32, 1, 2);    // block size
+    put(34, 8, 2);    // bits
+    std::memcpy(out.data() + 36, "data", 4);
+    put(40, frames, 4);
+    return out;
+}
+
+TEST_F(AudioClipTest, TheWorkOfDecodingIsBoundedByWhatAClipMayBe) {
+    struct Case {
+        const char* what;
+        uint32_t rate, frames;
+        const char* error; // null: decodes
+        int64_t framesAt48k = 0;
+    } cases[] = {
+        // 9 KB at 46 Hz is 3 minutes, which took the resampler half a minute to make.
+        {"46 Hz is below the rates a clip may have", 46, 9000,
+         "unsupported sample rate 46 Hz (8000 to 192000 Hz)"},
+        {"a rate above 192 kHz", 384000, 1000, "unsupported sample rate 384000 Hz"},
+        {"8 kHz is the lowest rate", 8000, 8000, nullptr, 48000},
+        {"a rate whose phases never repeat", 44099, 44099, nullptr, 48000},
+        // 128 MiB of stereo floats at 48 kHz is 349 s; at 8 kHz that is 2.8 million frames.
+        {"a clip longer than it may decode to", 8000, 2'800'000, "decodes to more than 128 MiB of sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::ClearCapture();
+        const auto result = AudioClip::TryDecode(SilentWav(c.rate, c.frames), "bounded");
+        if (!c.error) {
+            ASSERT_TRUE(result) << result.error;
+            EXPECT_EQ(result.clip->frames(), c.framesAt48k);
+            continue;
+        }
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        EXPECT_EQ(Log::CountContaining(LogLevel::Error, "bounded"), 1);
+    }
+}
+
 TEST_F(AudioClipTest, AMissingFileGivesAnError) {
     const auto result = AudioClip::TryLoadFile(scratch.File("nowhere.wav"));
     EXPECT_FALSE(result);

@@ -227,6 +227,40 @@ TEST_F(LifecycleTest, SurvivorsOutliveASingleModeSceneLoad) {
     EXPECT_EQ(runtime->GetSceneByName("First"), nullptr);
 }
 
+TEST_F(LifecycleTest, ManyRootsDestroyedInOneFrameLeaveTheOthersInOrder) {
+    // The roots go together after the frame's destructions (one erase each was quadratic).
+    Scene* scene = runtime->activeScene();
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < 10; ++i) {
+        roots.push_back(SceneObject::Create("r" + std::to_string(i)));
+        AddProbe(roots.back(), "r" + std::to_string(i));
+    }
+    Step();
+    TakeSteps();
+    for (int i : {0, 3, 4, 9})
+        Destroy(roots[i]);
+    Step();
+    EXPECT_EQ(TakeSteps(), (Steps{"r0.disable", "r0.destroy", "r3.disable", "r3.destroy", "r4.disable",
+                                  "r4.destroy", "r9.disable", "r9.destroy"}));
+    std::vector<std::string> left;
+    for (const auto& r : scene->roots())
+        left.push_back(r->name);
+    EXPECT_EQ(left, (std::vector<std::string>{"r1", "r2", "r5", "r6", "r7", "r8"}));
+    EXPECT_EQ(runtime->FindObject("r5"), roots[5]);
+}
+
+TEST_F(LifecycleTest, ClosingASceneOfManyRootsDestroysEachInOrder) {
+    Scene* scene = runtime->CreateScene("Many");
+    for (int i = 0; i < 5; ++i)
+        AddProbe(SceneObject::Create("m" + std::to_string(i), scene), "m" + std::to_string(i));
+    Step();
+    TakeSteps();
+    runtime->CloseScene(scene);
+    EXPECT_EQ(TakeSteps(), (Steps{"m0.disable", "m0.destroy", "m1.disable", "m1.destroy", "m2.disable",
+                                  "m2.destroy", "m3.disable", "m3.destroy", "m4.disable", "m4.destroy"}));
+    EXPECT_EQ(runtime->GetSceneByName("Many"), nullptr);
+}
+
 TEST_F(LifecycleTest, FailedSceneLoadEndsTheOperationAndLogs) {
     auto op = runtime->LoadSceneAsync("Nowhere", SceneLoadMode::Single);
     Step(2);

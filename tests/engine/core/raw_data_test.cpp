@@ -62,7 +62,7 @@ TEST_F(RawDataTest, MissingFilesAndPathsOutOfTheFolderGiveNoAsset) {
         const char* why;
     };
     for (const Case& c : {Case{"data/missing.bytes", "no file"}, Case{"../secret.bin", "leaves the asset folder"},
-                          Case{"data", "no file"}}) {
+                          Case{"data", "it is a folder, not a file"}}) {
         SCOPED_TRACE(c.path);
         std::string error;
         EXPECT_EQ(Resources::LoadAsset(typeid(RawData), c.path, error), nullptr);

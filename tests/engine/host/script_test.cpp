@@ -54,7 +54,13 @@ TEST(ScriptParseTest, FaultyLinesAreNamedByFileAndLine) {
         {"press 1 2#3", 1, "\"2#3\" is not a number"},
         {"drag 0 0 10 10", 1, "drag takes X1 Y1 X2 Y2 SECONDS [ID]"},
         {"drag 0 0 10 10 -2", 1, "seconds from 0"},
+        {"drag 0 0 10 10 1e10", 1, "drag takes seconds from 0 to 86400"},
+        {"wait 1e30", 1, "wait takes seconds from 0 to 86400"},
+        {"wait 1e10", 1, "wait takes seconds from 0 to 86400"},
         {"twist", 1, "twist takes DEGREES"},
+        {"press 0 0\ntwist 1e30", 2, "twist takes degrees from -3600 to 3600"},
+        {"press 0 0\ntwist -3601", 2, "twist takes degrees from -3600 to 3600"},
+        {"twist nan", 1, "not a number"},
         {"key", 1, "key takes a key name"},
         {"key F13", 1, "unknown key \"F13\""},
         {"back now", 1, "back takes no arguments"},
@@ -334,17 +340,39 @@ TEST_F(ScriptRunTest, AFrameLimitEndsALongScript) {
     EXPECT_EQ(host.runtime().frameCount(), 10u);
 }
 
+TEST_F(ScriptRunTest, AWaitOfMoreFramesThanARunCanCountFailsWithItsLine) {
+    // A day is a valid wait, but at a step of a nanosecond it is more frames than an int holds.
+    HostOptions o;
+    o.headless = true;
+    o.dataDir = dir.path;
+    o.step = 1e-9;
+    for (const char* script : {"frames 1\nwait 86400\n", "frames 1\ndrag 0 0 1 1 86400\n"}) {
+        SCOPED_TRACE(script);
+        o.extra = {{"--script", dir.Write("long.script", script).string()}};
+        Log::ClearCapture();
+        Host host(o);
+        EXPECT_EQ(host.Run(), 1);
+        EXPECT_EQ(host.runtime().frameCount(), 1u);
+        EXPECT_EQ(Log::CountContaining(LogLevel::Error, "long.script:2: "), 1);
+        EXPECT_EQ(Log::CountContaining(LogLevel::Error, "more frames than a run can count"), 1);
+    }
+}
+
 TEST_F(ScriptRunTest, AFaultyOrMisplacedScriptStopsTheStartBeforeAnythingRuns) {
     struct Case {
         const char* what;
         bool headless;
         const char* file; // null: a file that does not exist
         const char* fragment;
+        const char* path = nullptr; // read this path instead of a file of the text above
     };
     const Case cases[] = {
         {"a faulty line", true, "frames 1\nfly away\n", "bad.script:2: unknown command"},
         {"no such file", true, nullptr, "cannot be read"},
         {"a desktop run", false, "frames 1\n", "--headless"},
+        {"a folder is no script", true, nullptr, "cannot be read: it is a folder, not a file", "."},
+        {"an endless device is no script", true, nullptr, "cannot be read: it is a device, not a file",
+         "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,7 +381,9 @@ TEST_F(ScriptRunTest, AFaultyOrMisplacedScriptStopsTheStartBeforeAnythingRuns) {
         o.dataDir = dir.path;
         o.startScene = "Start";
         o.assetDir = ORVALE_ASSET_DIR;
-        auto file = c.file ? dir.Write("bad.script", c.file) : dir.path / "missing.script";
+        auto file = c.path   ? (std::string_view(c.path) == "." ? dir.path : std::filesystem::path(c.path))
+                    : c.file ? dir.Write("bad.script", c.file)
+                             : dir.path / "missing.script";
         o.extra = {{"--script", file.string()}};
         Log::ClearCapture();
         Host host(o);

@@ -1,6 +1,11 @@
 #include "engine/platform/system_language.h"
 
+#include "engine/core/log.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "test_support.h"
 
@@ -62,7 +67,9 @@ TEST(SystemLanguage, TheFirstNonEmptyVariableWins) {
         {"", "de_DE.UTF-8", "fr_FR.UTF-8", SystemLanguage::German},
         {"", "", "fr_FR.UTF-8", SystemLanguage::French},
         {"", "", "", SystemLanguage::English},
-        {"C", "", "it_IT.UTF-8", SystemLanguage::English}, // LC_ALL=C overrides the user's LANG
+        {"C", "", "it_IT.UTF-8", SystemLanguage::English},    // LC_ALL=C overrides the user's LANG
+        {"\xff", "", "it_IT.UTF-8", SystemLanguage::Italian}, // not UTF-8: no locale name at all
+        {"", "de_\xc3", "", SystemLanguage::English},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SystemLanguageFromLocaleVariables(c.lcAll, c.lcMessages, c.lang), c.expected)
@@ -78,6 +85,28 @@ TEST(SystemLanguage, DesktopReadsTheEnvironmentWhenAsked) {
     EXPECT_EQ(desktop.GetSystemLanguage(), SystemLanguage::Spanish);
     ::unsetenv("LC_MESSAGES");
     EXPECT_EQ(desktop.GetSystemLanguage(), SystemLanguage::Italian);
+}
+
+TEST(SystemLanguage, LocaleVariablesThatAreNotUtf8AreRemovedBeforeAnythingLoads) {
+    // The picture library aborts the process at the first sprite on such a value (LANGUAGE=$'\xff').
+    PlatformTest::ScopedEnvironment language("LANGUAGE", "\xff");
+    PlatformTest::ScopedEnvironment all("LC_ALL", "it_\xffIT");
+    PlatformTest::ScopedEnvironment messages("LC_MESSAGES", "\xc3\x28");
+    PlatformTest::ScopedEnvironment time("LC_TIME", "de_DE.UTF-8");
+    PlatformTest::ScopedEnvironment lang("LANG", "fr_FR.UTF-8");
+    Log::SetEchoToStderr(false);
+    Log::ClearCapture();
+    auto removed = KeepLocaleEnvironmentValid();
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{"LANGUAGE", "LC_ALL", "LC_MESSAGES"}));
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        EXPECT_EQ(std::getenv(name), nullptr) << name;
+    EXPECT_STREQ(std::getenv("LC_TIME"), "de_DE.UTF-8");
+    EXPECT_STREQ(std::getenv("LANG"), "fr_FR.UTF-8");
+    EXPECT_EQ(DesktopLanguage().GetSystemLanguage(), SystemLanguage::French);
+    EXPECT_EQ(Log::CountContaining(LogLevel::Warning, "is not valid UTF-8; it is ignored"), 3);
+    EXPECT_TRUE(KeepLocaleEnvironmentValid().empty()) << "a second call finds nothing";
+    Log::SetEchoToStderr(true);
 }
 
 TEST(SystemLanguage, NamesAreTheEnumeratorsAndParseBack) {

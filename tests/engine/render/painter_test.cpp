@@ -283,6 +283,46 @@ TEST_F(PainterTest, SvgSpriteIsDrawnAtItsSizeOnScreen) {
     Expect({{30, 30, ColorRGBA::Green(), "circle centre"}, {2, 2, kClear, "outside the circle"}});
 }
 
+TEST_F(PainterTest, AHugeRectangleOrDocumentGetsABoundedRasterNotAWrappedSize) {
+    // Sizes past what an int holds reached a float-to-int conversion (undefined behaviour).
+    constexpr std::string_view small = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
+        <rect width="10" height="10" fill="#00ff00"/></svg>)";
+    struct Case {
+        const char* what;
+        Rect dest;
+        SpriteDrawOptions options;
+    } cases[] = {
+        {"a rectangle 1e10 wide", {0, 0, 1e10f, 1e10f}, {}},
+        {"a rectangle of infinite size",
+         {0, 0, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()},
+         {}},
+        {"a sliced sprite at a border scale of 1e30", {0, 0, 40, 40}, {.sliced = true, .borderScale = 1e30f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sprite =
+            Sprite::FromSvg(std::span(reinterpret_cast<const uint8_t*>(small.data()), small.size()));
+        ASSERT_TRUE(sprite.ok());
+        {
+            Painter p(target);
+            p.Clear(kClear);
+            p.DrawSprite(**sprite, c.dest, c.options);
+        }
+        ASSERT_EQ((*sprite)->cachedRasterCount(), 1u);
+        (*sprite)->RasterAt(200, 200); // twice the target's larger side
+        EXPECT_EQ((*sprite)->cachedRasterCount(), 1u) << "the raster drawn was capped at 200 × 200";
+    }
+    // A document whose own size is beyond any texture is refused when it is read.
+    for (const char* size : {"1e30", "16385"}) {
+        SCOPED_TRACE(size);
+        const std::string svg = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width=")") + size +
+                                R"(" height="10"><rect width="10" height="10"/></svg>)";
+        auto sprite = Sprite::FromSvg(std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size()));
+        ASSERT_FALSE(sprite.ok());
+        EXPECT_NE(sprite.error().find("beyond 16384 pixels a side"), std::string::npos) << sprite.error();
+    }
+}
+
 TEST_F(PainterTest, TextLeavesInkInsideItsBox) {
     TextSettings s;
     s.fontSize = 32;

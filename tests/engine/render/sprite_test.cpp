@@ -74,6 +74,47 @@ TEST_F(SpriteTest, BadSvgIsAnError) {
     }
 }
 
+TEST_F(SpriteTest, AnSvgThatNamesAnythingOutsideItselfIsRefused) {
+    // Before, these loaded without a word and librsvg was left to decide what to open.
+    const std::string open =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+        xmlns:xi="http://www.w3.org/2001/XInclude" width="10" height="10">)svg";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool refused;
+    } cases[] = {
+        {"a file URL", R"svg(<image href="file:///etc/passwd" width="10" height="10"/>)svg", true},
+        {"an absolute path", R"svg(<image xlink:href="/etc/hostname" width="10" height="10"/>)svg", true},
+        {"a path that climbs out", R"svg(<image href = '../../secret.png' width="10" height="10"/>)svg",
+         true},
+        {"a web address", R"svg(<image href="http://example.invalid/a.png" width="10" height="10"/>)svg",
+         true},
+        {"an XInclude", R"svg(<xi:include href="/etc/passwd" parse="text"/>)svg", true},
+        {"a url() in a style", R"svg(<rect width="10" height="10" style="fill: url('/etc/x.svg#g')"/>)svg",
+         true},
+        {"an escaped reference", R"svg(<image href="&#x2F;etc/passwd" width="10" height="10"/>)svg", true},
+        {"a style sheet import", R"svg(<style>@import "/etc/x.css";</style>)svg", true},
+        {"a reference inside itself", R"svg(<defs><linearGradient id="g"/></defs>
+            <rect width="10" height="10" fill="url(#g)"/><use href="#g"/>)svg",
+         false},
+        {"a data URL", R"svg(<image href="data:image/png;base64,iVBORw0KGgo=" width="1" height="1"/>)svg",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::ClearCapture();
+        const std::string svg = open + c.body + "</svg>";
+        auto sprite = Sprite::FromSvg(Bytes(svg));
+        EXPECT_EQ(!sprite.ok(), c.refused);
+        EXPECT_EQ(Errors("a sprite may read nothing outside the assets folder"), c.refused ? 1 : 0);
+    }
+    const std::string entity =
+        R"svg(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY x SYSTEM "file:///etc/passwd">]>)svg" + open +
+        "<text>&x;</text></svg>";
+    EXPECT_FALSE(Sprite::FromSvg(Bytes(entity)).ok()) << "an external entity";
+}
+
 TEST_F(SpriteTest, BitmapSpriteTakesItsRectAndPivotFromTheDefinition) {
     Texture t(8, 4, TextureFormat::RGBA32);
     t.Fill(ColorRGBA::Green());
