@@ -114,13 +114,16 @@ const RenderTexture& SceneRenderer::RenderFrame() {
         Painter painter(*m_frame);
         if (full) {
             painter.Clear(background);
-            Detail::PaintCommands(painter, *m_next, nullptr, size.y);
+            // The whole target as the damage: commands wholly off the picture (map cards scrolled
+            // out of view) are skipped before the painter walks them.
+            const Rect whole = Rect::MinMaxRect(0, 0, size.x, size.y);
+            m_stats.painted = Detail::PaintCommands(painter, *m_next, &whole, size.y);
             ++m_stats.fullRedraws;
         } else if (damage->width > 0 && damage->height > 0) {
             painter.PushClipRect(*damage);
             painter.FillRect(*damage, background);
             painter.PopClipRect();
-            Detail::PaintCommands(painter, *m_next, &*damage, size.y);
+            m_stats.painted = Detail::PaintCommands(painter, *m_next, &*damage, size.y);
             ++m_stats.partialRedraws;
             m_stats.lastDamage = *damage;
         }

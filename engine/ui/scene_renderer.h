@@ -35,6 +35,7 @@ public:
         uint64_t partialRedraws = 0; // pictures where only a changed box was drawn
         uint64_t reused = 0;         // pictures kept as they were
         size_t commands = 0;         // commands in the last draw list
+        size_t painted = 0;          // commands painted into the last picture drawn (full or partial)
         Rect lastDamage;             // the box drawn again by the last partial redraw (painter pixels)
     };
 

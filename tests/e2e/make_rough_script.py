@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes tangram_rough_landscape.script and tangram_rough_portrait.script: a child's rough
-playthrough of levels 1-3 on a fresh install, headless at 1280 x 800 and at 800 x 1280.
+playthrough of levels 1-3 on a fresh install, headless at 1280 x 800 and at 800 x 1280; and
+tangram_level30.script: the same rough hands on the last level at 1280 x 800, on an install whose
+stored progress already unlocks level 30 (the test writes it), so the run does not play 29 levels
+first.
 
   python3 tests/e2e/make_rough_script.py          rewrites the scripts from the level templates
   python3 tests/e2e/make_rough_script.py --check  exits 1 when a committed script differs
@@ -55,7 +58,7 @@ def fmt(v):
     return '%g' % round(v, 2)
 
 
-def build(size, scale):
+def build(size, scale, numbers=(1, 2, 3)):
     w, h = size
     centre = (w / 2, h / 2)
     canvas_h = h / scale
@@ -71,10 +74,14 @@ def build(size, scale):
     ok = screen((0, -130))
     disc = screen((0, -195))
     prefix = 'rough-%dx%d-' % size
-    out = ['# A rough playthrough of levels 1-3 at %dx%d (written by make_rough_script.py).' % size,
-           'wait 0.5', '# the map opens on level 1, its card in the middle',
+    first, last = numbers[0], numbers[-1]
+    if first != 1:
+        prefix = 'level%02d-%dx%d-' % ((first,) + size)
+    which = 'levels %d-%d' % (first, last) if last != first else 'level %d' % first
+    out = ['# A rough playthrough of %s at %dx%d (written by make_rough_script.py).' % (which, size[0], size[1]),
+           'wait 0.5', '# the map opens on level %d, its card in the middle' % first,
            'press ' + at(*card), 'release ' + at(*card), 'wait 0.5']
-    for number in (1, 2, 3):
+    for number in numbers:
         with open(os.path.join(LEVELS, 'Level%02d.json' % number)) as f:
             root = json.load(f)['object']
         parts = {c['name']: c for c in root['children']}
@@ -108,7 +115,7 @@ def build(size, scale):
             for _ in range(taps):
                 out += ['wait 0.1', 'press ' + at(tx, ty), 'release ' + at(tx, ty), 'wait 0.15']
         out += ['# the stars burst a second after the last snap', 'wait 1.3']
-        if number == 1:
+        if number == first:
             out.append('screenshot %scelebration.png' % prefix)
         out += ['# the popup comes 3 seconds after the last snap: send', 'wait 2.2',
                 'press ' + at(*yes), 'release ' + at(*yes), 'wait 0.5']
@@ -118,10 +125,10 @@ def build(size, scale):
         out += ['# flick the disc up: the last step is 100 pixels', 'press ' + at(*disc),
                 'move ' + at(disc[0], disc[1] + 35), 'move ' + at(disc[0], disc[1] + 95),
                 'move ' + at(disc[0], disc[1] + 175), 'release ' + at(disc[0], disc[1] + 275), 'wait 0.6']
-        if number == 1:
+        if number == first:
             out.append('screenshot %ssent.png' % prefix)
         out += ['wait 0.5', '# back to the map, which walks the robot to the next level', 'back', 'wait 2.5']
-        if number < 3:
+        if number < last:
             out += ['press ' + at(*card), 'release ' + at(*card), 'wait 0.5']
     out += ['screenshot %smap-after.png' % prefix, 'quit']
     return '\n'.join(out) + '\n'
@@ -130,9 +137,10 @@ def build(size, scale):
 def main():
     check = '--check' in sys.argv[1:]
     stale = 0
-    for name, size, scale in SCREENS:
-        path = os.path.join(HERE, 'tangram_rough_%s.script' % name)
-        text = build(size, scale)
+    runs = [('tangram_rough_%s.script' % name, build(size, scale)) for name, size, scale in SCREENS]
+    runs.append(('tangram_level30.script', build((1280, 800), 1.0, (30,))))
+    for name, text in runs:
+        path = os.path.join(HERE, name)
         if check:
             try:
                 with open(path) as f:
@@ -146,7 +154,7 @@ def main():
             with open(path, 'w') as f:
                 f.write(text)
     if check:
-        print('%d passed, %d failed' % (len(SCREENS) - stale, stale))
+        print('%d passed, %d failed' % (len(runs) - stale, stale))
         sys.exit(1 if stale else 0)
 
 

@@ -75,6 +75,49 @@ TEST_P(RoughPlaythrough, LevelsOneToThreeAreSolvedWithRoughDropsAndTapsSentAndTh
     std::filesystem::remove_all(dir);
 }
 
+// The last level on an install whose stored progress already unlocks it (as 29 finished levels
+// would), the tutorials seen: rough drops and tap turns finish it, the send reads back as "*30#".
+TEST(RoughPlaythroughLast, LevelThirtyIsSolvedWithRoughDropsAndTapsAndSentAsItsSignal) {
+    if (!std::filesystem::exists(kBinary))
+        GTEST_SKIP() << "orvale-play is not built";
+    auto dir = std::filesystem::temp_directory_path() / ("orvale-level30-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    {
+        auto store = Engine::SettingsStore::Open(dir / "data" / "settings.sqlite3");
+        ASSERT_TRUE(store);
+        store->SetInt("TangramMapController.lastUnlockedIndex", 29);
+        store->SetInt("TangramTutorial", 1);
+        store->SetInt("TangramSendController.tutorialShownOnce", 1);
+    }
+    const std::string script = std::string(ORVALE_SOURCE_DIR) + "/tests/e2e/tangram_level30.script";
+    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= '" + kBinary +
+                                "' --headless --scene Tangram --size 1280x800 --data-dir data --script '" +
+                                script + "' --record-audio run.wav 2>log.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    {
+        auto store = Engine::SettingsStore::Open(dir / "data" / "settings.sqlite3");
+        EXPECT_EQ(store->GetInt("TangramMapController.rewardShown", 0), 1) << "the last level's reward";
+    }
+    for (const char* shot : {"celebration.png", "sent.png", "map-after.png"}) {
+        auto bytes = Engine::ReadFileBytes((dir / (std::string("level30-1280x800-") + shot)).string());
+        ASSERT_TRUE(bytes) << shot;
+        EXPECT_TRUE(Engine::DecodePng(*bytes)) << shot;
+    }
+    auto clip = Engine::AudioClip::TryLoadFile((dir / "run.wav").string());
+    ASSERT_TRUE(clip) << "no recording";
+    std::vector<float> mono;
+    auto samples = clip.clip->samples();
+    for (size_t i = 0; i + 1 < samples.size(); i += 2)
+        mono.push_back(0.5f * (samples[i] + samples[i + 1]));
+    std::string heard; // the levels the receiver hears, in order
+    for (const Receiver::LevelSignal& s : Receiver::DecodeLevelSignals(mono))
+        heard += (heard.empty() ? "" : " ") + std::to_string(s.level);
+    EXPECT_EQ(heard, "30") << "the last level's signal, \"*30#\", heard once";
+    EXPECT_EQ(Receiver::KeysOf(Receiver::ReadTones(mono)), "*30#");
+    std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, RoughPlaythrough,
                          ::testing::Values(Screen{"landscape", "1280x800", 1280, 800},
                                            Screen{"portrait", "800x1280", 800, 1280}),

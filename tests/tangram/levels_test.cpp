@@ -26,7 +26,7 @@ using namespace TangramTesting;
 
 namespace {
 
-constexpr int kLevels = 10;
+constexpr int kLevels = 30;
 
 using Polygon = std::vector<Engine::Vec2>;
 
@@ -188,6 +188,30 @@ TEST_F(ShippedLevelsTest, LoosePiecesStartOnScreenApartAndOutOfPlace) {
                 EXPECT_LE(w.y, 790);
             }
         }
+        play->OnBackButton();
+        Step();
+    }
+}
+
+// A loose piece starts turned 20 degrees or more from every niche of its kind, not only its own:
+// the two large and the two small triangles fit each other's niches, so a start close to the other
+// niche's turn would snap at the first drop there, and the level's turns would not be what they say.
+TEST_F(ShippedLevelsTest, NoLoosePieceStartsAtATurnThatFitsANicheOfItsKind) {
+    for (int i = 0; i < kLevels; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        play->GoToLevel(i);
+        Step();
+        for (Tan* t : Pieces())
+            for (TanNiche* n : Niches()) {
+                if (n->PieceId() != t->PieceId())
+                    continue;
+                SCOPED_TRACE(t->name() + " and " + n->name());
+                const int step = t->RotationalSymmetry() > 0 ? t->RotationalSymmetry() : 360;
+                float off = std::fmod(t->transform().eulerAngles().z - n->transform().eulerAngles().z, float(step));
+                if (off < 0)
+                    off += float(step);
+                EXPECT_GE(std::min(off, float(step) - off), 19.99f);
+            }
         play->OnBackButton();
         Step();
     }

@@ -46,7 +46,7 @@ using namespace Engine;
 
 namespace {
 
-constexpr int kLevels = 10;
+constexpr int kLevels = 30;
 constexpr int kSmallTriangle = 3;
 using Polygon = std::vector<Vec2>;
 

@@ -16,16 +16,25 @@ figure sits in the middle, the loose pieces stand in two columns left and right 
 Pieces only turn, never flip: a figure with the mirrored parallelogram gets a mirrored piece (its
 own id) and a niche for it.
 """
-import json, math, os, sys
+import json, math, os, random, sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 FIGURES = os.path.join(ROOT, 'tests', 'tangram', 'figures')
 OUT_LEVELS = os.path.join(ROOT, 'assets', 'Resources', 'Levels')
 OUT_PIECES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'pieces')
 OUT_SHAPES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'shapes')
+OUT_GUIDES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'guides')
 
-# Easy to harder: the convex figures first, then the well-known ones.
-ORDER = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
+# Easy to harder: the convex figures first, then the well-known ones. The same run of figures comes
+# in three steps, each harder to read: levels 1-10 draw every piece's place inside the outline,
+# 11-20 show only the figure's outer outline, 21-30 its silhouette alone.
+# Levels 1-10 keep their figures and order, so an earlier install's progress opens the same levels;
+# the figures of each later step are ordered by their difficulty (see `difficulty`).
+FIRST_STEP = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
+SECOND_STEP = ['letter_t', 'seven', 'digit_one', 'key', 'stairs', 'boot', 'table', 'kite', 'rocket', 'tree']
+THIRD_STEP = ['mushroom', 'cat_face', 'crown', 'owl', 'duck', 'dog', 'train', 'sailboat', 'turtle', 'bird']
+STEP_LEVELS = 10      # levels per step
+STEPS = ['places', 'outline', 'silhouette']
 
 # Piece ids: a piece fits every niche of its id. The mirrored parallelogram cannot be turned into
 # the plain one, so it is a kind of its own.
@@ -50,10 +59,35 @@ SCATTER = [(-470, 165), (470, 175), (-470, -185), (-300, 0), (300, -110), (300, 
 # A tap on the selected piece turns it clockwise to the next mark this many degrees apart; every
 # niche stands on a mark, so taps alone bring any piece to its niche's exact turn.
 TAP_TURN = 45
-# How far each loose piece is turned from its niche (degrees); shifted per level so no two levels
-# start alike, and never near a turn that already fits (each is 20 or more away from every
-# multiple of the symmetry).
-TURNS = [35, -60, 70, 125, -25, 50, 110, -110, 65, -45]
+# How far each loose piece is turned from its niche (degrees), per step; shifted per level so no two
+# levels start alike, and never near a turn that already fits (each is 20 or more away from every
+# multiple of the symmetry). The first step turns pieces a little, the second freely, the third
+# anywhere round.
+# A step's turns grow level by level from its first to its last size; each piece adds its own small
+# offset and the signs alternate.
+TURN_SIZES = [(22, 44), (50, 125), (128, 172)]
+TURN_OFFSETS = [0, 4, -4, 2, -2, 6, -6]
+
+
+def start_turn(index, piece, symmetry, others=()):
+    """The turn a loose piece starts at from its niche: never within 20 degrees of a turn that fits
+    its niche, nor of one that fits another niche of its kind (`others`: those niches' turns from
+    its own)."""
+    step = min(index // STEP_LEVELS, len(TURN_SIZES) - 1)
+    lo, hi = TURN_SIZES[step]
+    size = lo + (hi - lo) * (index % STEP_LEVELS) / (STEP_LEVELS - 1) + TURN_OFFSETS[piece]
+    sign = 1 if (piece + index) % 2 == 0 else -1
+    while True:
+        offs = [(sign * size - other) % symmetry for other in (0,) + tuple(others)]
+        if all(min(off, symmetry - off) >= 20 for off in offs):
+            return sign * size
+        size += 5
+# The play area the loose pieces must stay inside (canvas units from the middle): the 1280 x 800
+# layout as a 1220-unit-wide portrait screen shows it, no taller than 700 units (a 1280 x 720
+# canvas), less a margin; the back button's corner (top left) and the figure's box stay clear.
+AREA = (-600, -348, 600, 348)
+BACK_CORNER = (-500, 262)
+GAP = 14
 
 
 def dumps(v, ind=0):
@@ -70,10 +104,12 @@ def dumps(v, ind=0):
 def check_turns():
     # A loose piece must not start on a turn that already fits its niche (the tolerance is 20,
     # strictly less counts).
-    for turn in TURNS:
-        for step in (90, 180, 360):
-            off = turn % step
-            assert min(off, step - off) >= 20, (turn, step)
+    for index in range(3 * STEP_LEVELS):
+        for piece in range(7):
+            for symmetry in (90, 180, 360):
+                turn = start_turn(index, piece, symmetry)
+                off = turn % symmetry
+                assert min(off, symmetry - off) >= 20, (index, piece, turn, symmetry)
 
 
 def canonical(kinds, kind, mirrored):
@@ -108,6 +144,7 @@ def svg_polygon_doc(pts, size_px, fill, stroke, stroke_w, dash=None, extra=''):
 
 
 CHECK = '--check' in sys.argv[1:]
+MEASURES = []
 STALE = []
 
 
@@ -168,8 +205,144 @@ def norm(a):
     return a + 0.0
 
 
+def outline_length(fig):
+    """How much of each piece's edge lies on the figure's outline (figure units): an edge's length
+    less what other pieces' edges cover of it."""
+    polys = [p['vertices'] for p in fig['pieces']]
+    out = []
+    for i, poly in enumerate(polys):
+        free = 0.0
+        for a, b in zip(poly, poly[1:] + poly[:1]):
+            dx, dy = b[0] - a[0], b[1] - a[1]
+            n = math.hypot(dx, dy)
+            ux, uy = dx / n, dy / n
+            covered = []
+            for j, other in enumerate(polys):
+                if j == i:
+                    continue
+                for c, d in zip(other, other[1:] + other[:1]):
+                    # collinear with this edge: both ends on its line
+                    if all(abs((q[0] - a[0]) * uy - (q[1] - a[1]) * ux) < 1e-6 for q in (c, d)):
+                        t = sorted(((q[0] - a[0]) * ux + (q[1] - a[1]) * uy) for q in (c, d))
+                        lo, hi = max(t[0], 0.0), min(t[1], n)
+                        if hi - lo > 1e-6:
+                            covered.append((lo, hi))
+            covered.sort()
+            length, end = 0.0, 0.0
+            for lo, hi in covered:
+                lo = max(lo, end)
+                if hi > lo:
+                    length += hi - lo
+                    end = hi
+            free += n - length
+        out.append(free)
+    return out
+
+
+def difficulty(index, fig):
+    """How hard a level is to read and solve, from its figure and its start: 10 for each step of
+    hidden lines (0 every place drawn, 10 outline, 20 silhouette); where the inner lines are hidden,
+    1 for each piece that lies against no straight outline edge (nothing shows where it goes) and
+    the share of the pieces' edge length that runs inside the figure (the seams a child has to
+    find); and how far the level turns its pieces (its turn size before a piece is turned further
+    away from a look-alike niche; a quarter turn counts 1)."""
+    step = min(index // STEP_LEVELS, len(STEPS) - 1)
+    hidden = figure_measure(fig) if step > 0 else 0
+    lo, hi = TURN_SIZES[step]
+    turn = (lo + (hi - lo) * (index % STEP_LEVELS) / (STEP_LEVELS - 1)) / 90
+    return round(10 * step + hidden + turn, 3)
+
+
+def figure_measure(fig):
+    """The figure's part of the difficulty: pieces inside it and the share of seams."""
+    on_outline = outline_length(fig)
+    total = sum(sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(p['vertices'], p['vertices'][1:] + p['vertices'][:1]))
+                for p in fig['pieces'])
+    return sum(1 for x in on_outline if x < 1e-6) + 1 - sum(on_outline) / total
+
+
+def turned(points, degrees):
+    a = math.radians(degrees)
+    c, s = math.cos(a), math.sin(a)
+    return [(x * c - y * s, x * s + y * c) for x, y in points]
+
+
+def separated(a, b, gap):
+    """True when two convex polygons lie at least `gap` apart along one of their edge normals."""
+    for poly in (a, b):
+        for i in range(len(poly)):
+            (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+            nx, ny = y2 - y1, x1 - x2
+            n = math.hypot(nx, ny)
+            nx, ny = nx / n, ny / n
+            pa = [x * nx + y * ny for x, y in a]
+            pb = [x * nx + y * ny for x, y in b]
+            if min(pb) - max(pa) >= gap or min(pa) - max(pb) >= gap:
+                return True
+    return False
+
+
+def fits_area(poly, figure_box):
+    x0, y0, x1, y1 = AREA
+    if any(x < x0 or x > x1 or y < y0 or y > y1 for x, y in poly):
+        return False
+    if any(x < BACK_CORNER[0] and y > BACK_CORNER[1] for x, y in poly):
+        return False
+    fx0, fy0, fx1, fy1 = figure_box
+    box = [(fx0, fy0), (fx1, fy0), (fx1, fy1), (fx0, fy1)]
+    return separated(poly, box, GAP)
+
+
+def scatter(index, outlines, figure_box):
+    """Start places for the loose pieces: the first level (its tutorial hand walks from the first
+    column) keeps the two columns; every other level draws places at random (seeded by the level, so
+    every run writes the same) until no piece overlaps another, the figure or the back button's
+    corner and all lie inside the play area."""
+    if index == 0:
+        return [SCATTER[i] for i in range(len(outlines))]
+    rnd = random.Random(1000 + index)
+    order = sorted(range(len(outlines)), key=lambda i: -max(math.hypot(x, y) for x, y in outlines[i]))
+    for _ in range(2000):
+        places, placed = {}, []
+        for i in order:
+            for _ in range(400):
+                side = rnd.choice((-1, 1))
+                at = (side * rnd.uniform(figure_box[2] + 20, AREA[2]), rnd.uniform(AREA[1], AREA[3]))
+                poly = [(at[0] + x, at[1] + y) for x, y in outlines[i]]
+                if fits_area(poly, figure_box) and all(separated(poly, q, GAP) for q in placed):
+                    places[i] = (round(at[0]), round(at[1]))
+                    placed.append([(places[i][0] + x, places[i][1] + y) for x, y in outlines[i]])
+                    break
+            else:
+                break
+        if len(places) == len(outlines):
+            return [places[i] for i in range(len(outlines))]
+    raise RuntimeError('no start places found for level %d' % (index + 1))
+
+
+def guide(number, fig, step):
+    """The outline of levels 11-20 (the outer edge only, no inner lines) and the silhouette of 21-30
+    (the figure filled in one dark tone): every piece stroked thick, then filled with a thin stroke
+    of the fill's own colour, which hides the seams."""
+    w, h = fig['size']
+    scale = 175.0 / max(w, h)
+    width, height = (w + 2 * PAD) * scale, (h + 2 * PAD) * scale
+    fill = '#FFFFFF' if step == 'outline' else '#5C607D'
+    opacity = '0.55' if step == 'outline' else '1'
+    polys = [' '.join('%s,%s' % (fmt(x), fmt(h - y)) for x, y in p['vertices']) for p in fig['pieces']]
+    body = ''.join('  <polygon points="%s" fill="%s" stroke="%s" stroke-width="0.1" stroke-linejoin="round"/>\n'
+                   % (pts, OUTLINE, OUTLINE) for pts in polys)
+    body += ''.join('  <polygon points="%s" fill="%s" stroke="%s" stroke-width="0.03" stroke-linejoin="round"/>\n'
+                    % (pts, fill, fill) for pts in polys)
+    write(os.path.join(OUT_GUIDES, 'level%02d.svg' % number),
+          '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s %s %s %s">\n'
+          '  <g opacity="%s">\n%s  </g>\n</svg>\n'
+          % (round(width), round(height), fmt(-PAD), fmt(-PAD), fmt(w + 2 * PAD), fmt(h + 2 * PAD), opacity, body))
+
+
 def level(index, fig, kinds):
     number = index + 1
+    step = STEPS[index // STEP_LEVELS] if index // STEP_LEVELS < len(STEPS) else STEPS[-1]
     name = 'Level%02d' % number
     w, h = fig['size']
     unit = min(MAX_UNIT, math.floor(FIT / max(w, h)))
@@ -177,6 +350,21 @@ def level(index, fig, kinds):
 
     def place(p):
         return (fx + (p[0] - w / 2) * unit, fy + (p[1] - h / 2) * unit)
+
+    # The loose pieces' outlines as they start (turned), to find places for them.
+    starts, outlines = [], []
+    for i, p in enumerate(fig['pieces']):
+        pts = canonical(kinds, p['kind'], p['mirrored'])
+        c = centroid(pts)
+        kind = 'parallelogram_mirrored' if p['kind'] == 'parallelogram' and p['mirrored'] else p['kind']
+        others = [q['rotation'] - p['rotation'] for j, q in enumerate(fig['pieces'])
+                  if j != i and q['kind'] == p['kind'] and q['mirrored'] == p['mirrored']]
+        start = norm(p['rotation'] + start_turn(index, i, SYMMETRY[kind], others))
+        starts.append(start)
+        outlines.append(turned([((x - c[0]) * unit, (y - c[1]) * unit) for x, y in pts], start))
+    lo, hi = place((0, 0)), place((w, h))
+    places = scatter(index, outlines, (lo[0], lo[1], hi[0], hi[1]))
+    MEASURES.append((number, fig['name'], step, difficulty(index, fig)))
 
     niches, tans = [], []
     for i, p in enumerate(fig['pieces']):
@@ -193,8 +381,11 @@ def level(index, fig, kinds):
             'transform': {'rotation': [0, 0, angle]},
             'components': [
                 rect(pos=at, size=(side, side)),
-                {'type': 'Engine.UIImage', 'fields': {'sprite': 'sprites/tangram/pieces/slot_%s.svg' % kind,
-                                                      'raycastTarget': False}},
+                # Only the first step draws each piece's place; later ones keep the slot (it still
+                # takes the piece) but show the figure's outline or silhouette instead.
+                {'type': 'Engine.UIImage', 'fields': dict(
+                    {'sprite': 'sprites/tangram/pieces/slot_%s.svg' % kind, 'raycastTarget': False},
+                    **({} if step == 'places' else {'color': '#FFFFFF00'}))},
                 {'type': 'TanNiche', 'fields': {'pieceId': piece_id,
                                                 'image': '%s/Niches/%s/Filled#Engine.UIImage' % (name, niche_name)}}],
             'children': [{'name': 'Filled', 'active': False, 'components': [
@@ -203,9 +394,8 @@ def level(index, fig, kinds):
                                                       'raycastTarget': False}}]}]})
         c = centroid(pts)
         collider = [[round((x - c[0]) * unit, 3), round((y - c[1]) * unit, 3)] for x, y in pts]
-        turn = TURNS[(i + index * 3) % len(TURNS)]
-        start = norm(angle + turn)
-        sx, sy = SCATTER[i]
+        start = starts[i]
+        sx, sy = places[i]
         tans.append({
             'name': 'Tan%d' % (i + 1),
             'transform': {'rotation': [0, 0, start]},
@@ -238,6 +428,16 @@ def level(index, fig, kinds):
                                               'color': '#FFFFFF00', 'raycastTarget': False}},
         {'type': 'Tweens.TweenAlpha', 'enabled': False,
          'fields': {'from': 0, 'to': 1, 'duration': 0.8, 'delay': 0.2, 'ignoreTimeScale': False}}]}
+    children = [
+        {'name': 'Niches', 'components': [rect(**STRETCH)], 'children': niches},
+        outline,
+        {'name': 'Tans', 'components': [rect(**STRETCH)], 'children': tans}]
+    if step != 'places':
+        guide(number, fig, step)
+        children.insert(0, {'name': 'Guide', 'components': [
+            rect(pos=FIGURE_CENTRE, size=(shape_w, shape_h)),
+            {'type': 'Engine.UIImage', 'fields': {'sprite': 'sprites/tangram/guides/level%02d.svg' % number,
+                                                  'raycastTarget': False}}]})
     root = {'object': {
         'name': name,
         'components': [
@@ -247,10 +447,7 @@ def level(index, fig, kinds):
                 'endLineTweenAlpha': '%s/Outline#Tweens.TweenAlpha' % name,
                 'Signal': 'sounds/signals/level%02d.wav' % number,
                 'Sprite': 'sprites/tangram/shapes/level%02d.svg' % number}}],
-        'children': [
-            {'name': 'Niches', 'components': [rect(**STRETCH)], 'children': niches},
-            outline,
-            {'name': 'Tans', 'components': [rect(**STRETCH)], 'children': tans}]}}
+        'children': children}}
     if index == 0:
         tutorial(root['object'], name)
     write(os.path.join(OUT_LEVELS, name + '.json'), dumps(root) + '\n')
@@ -266,7 +463,7 @@ def tutorial(root, name):
     """The first level's hand: it shows the first piece being picked up, turned and dragged into the
     first niche while the other pieces stay locked. It lies over the pieces in their frame, so the
     hand's position is a piece's position, and its pivot is the fingertip."""
-    pieces = root['children'][2]['children']
+    pieces = next(c for c in root['children'] if c['name'] == 'Tans')['children']
     # The hand reads the piece's position as it is enabled, before the first layout places the
     # rectangles, so the piece and the hand carry their places in their transforms as well (a
     # centre-anchored rectangle in a stretched parent sits at its anchored position).
@@ -320,14 +517,27 @@ def main():
             figures[fig['name']] = fig
     check_turns()
     piece_art(kinds)
-    for i, name in enumerate(ORDER):
+    order = FIRST_STEP + sum((sorted(step, key=lambda n: figure_measure(figures[n])) for step in (SECOND_STEP, THIRD_STEP)), [])
+    for i, name in enumerate(order):
         level(i, figures[name], kinds)
+    rows = ['| level | figure | shown | difficulty |', '|---|---|---|---|']
+    rows += ['| %d | %s | %s | %.3f |' % (n, name.replace('_', ' '), step, m) for n, name, step, m in MEASURES]
+    write(os.path.join(ROOT, 'docs', 'tangram-levels.md'),
+          '# Tangram levels\n\nWritten by `tools/levels/make_levels.py` (do not edit): each level\'s figure, '
+          'what the play screen shows of it\n(every piece\'s place, the outer outline, the silhouette) and its '
+          'difficulty, which rises level by level.\nThe contact sheet `tangram-levels.png` shows every level '
+          'as it starts and finished.\n\n' + '\n'.join(rows) + '\n')
+    falls = [(a, b) for a, b in zip(MEASURES, MEASURES[1:]) if b[3] <= a[3]]
+    for a, b in falls:
+        print('difficulty falls from level %d (%.3f) to level %d (%.3f)' % (a[0], a[3], b[0], b[3]))
+    if falls:
+        sys.exit(1)
     if CHECK:
         for path in STALE:
             print('out of date: %s' % path)
         print('%d passed, %d failed' % (0 if STALE else 1, 1 if STALE else 0))
         sys.exit(1 if STALE else 0)
-    print('wrote %d levels' % len(ORDER))
+    print('wrote %d levels' % len(MEASURES))
 
 
 if __name__ == '__main__':

@@ -22,7 +22,7 @@ from scene_parts import INK, button, canvas_scaler, call, dumps, image, label, o
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 OUT = os.path.join(ROOT, 'assets', 'scenes', 'Tangram.json')
-LEVELS = 10
+LEVELS = 30
 ACCENT = '#E07A5F'
 GREEN = '#81B29A'
 SENT_GREEN = '#2F8F63'
@@ -306,15 +306,23 @@ def scene():
 
 
 def main():
+    # --levels N --output FILE writes a map of the first N levels elsewhere (the map benchmark
+    # scrolls one of 10 cards beside the shipped one).
+    global LEVELS
+    args, out = sys.argv[1:], OUT
+    if '--levels' in args:
+        LEVELS = int(args[args.index('--levels') + 1])
+    if '--output' in args:
+        out = args[args.index('--output') + 1]
     text = dumps(scene()) + '\n'
-    if '--check' in sys.argv[1:]:
-        with open(OUT) as f:
+    if '--check' in args:
+        with open(out) as f:
             same = f.read() == text
         print('%d passed, %d failed' % (1 if same else 0, 0 if same else 1))
         sys.exit(0 if same else 1)
-    with open(OUT, 'w') as f:
+    with open(out, 'w') as f:
         f.write(text)
-    print('wrote %s' % os.path.relpath(OUT, ROOT))
+    print('wrote %s' % os.path.relpath(out, ROOT))
 
 
 if __name__ == '__main__':

@@ -18,7 +18,7 @@ inline constexpr double SignalToneAmplitude = 0.31622776601683794;
 inline constexpr double SignalToneSeconds = 0.080;
 inline constexpr double SignalPauseSeconds = 0.040;
 /// Number of level signals made (level01 … level12).
-inline constexpr int SignalLevels = 12;
+inline constexpr int SignalLevels = 30;
 
 /// How a sound is stored.
 enum class Container { Wav16, OggVorbis };

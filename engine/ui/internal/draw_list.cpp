@@ -272,10 +272,11 @@ void DrawListBuilder::AddPolyline(std::shared_ptr<const PolylineGeometry> geomet
     Finish(c, box);
 }
 
-void PaintCommands(Painter& painter, const std::vector<DrawCommand>& commands, const Rect* damage,
-                   float targetHeight) {
+size_t PaintCommands(Painter& painter, const std::vector<DrawCommand>& commands, const Rect* damage,
+                     float targetHeight) {
     if (damage)
         painter.PushClipRect(*damage);
+    size_t painted = 0;
     bool clipOpen = false;
     Rect openClip;
     for (const DrawCommand& c : commands) {
@@ -293,11 +294,13 @@ void PaintCommands(Painter& painter, const std::vector<DrawCommand>& commands, c
                 painter.PushClipRect(c.clip);
         }
         PaintOne(painter, c, targetHeight);
+        ++painted;
     }
     if (clipOpen)
         painter.PopClipRect();
     if (damage)
         painter.PopClipRect();
+    return painted;
 }
 
 namespace {

@@ -117,9 +117,9 @@ private:
 };
 
 /// Paints `commands` into `painter`. With `damage`, only commands that touch it are painted and
-/// the painting is clipped to it (the caller cleared it first).
-void PaintCommands(Painter& painter, const std::vector<DrawCommand>& commands, const Rect* damage,
-                   float targetHeight);
+/// the painting is clipped to it (the caller cleared it first). Returns how many were painted.
+size_t PaintCommands(Painter& painter, const std::vector<DrawCommand>& commands, const Rect* damage,
+                     float targetHeight);
 
 /// The change count of a render texture that something draws into (0 until it is first marked).
 uint64_t RenderTextureVersion(const RenderTexture* texture);

@@ -124,6 +124,31 @@ TEST_F(SceneRendererTest, TheShineLightsThePicturesShapeOnly) {
     EXPECT_GT(lighter, 1000);
 }
 
+// A full redraw skips what lies wholly off the picture (a scrolled-away map card): the picture is
+// the one drawn without it, and one command fewer is painted.
+TEST_F(SceneRendererTest, AFullRedrawSkipsAGraphicWhollyOffThePicture) {
+    ASSERT_TRUE(OpenDemo());
+    renderer.SetAlwaysRedraw(true);
+    SceneObject* picture = runtime->FindObject("Picture");
+    ASSERT_NE(picture, nullptr);
+    auto* rect = picture->GetComponent<UIRect>();
+    ASSERT_NE(rect, nullptr);
+    const size_t onScreen = (renderer.RenderFrame(), renderer.stats().painted);
+    EXPECT_EQ(onScreen, renderer.stats().commands);
+
+    picture->SetActive(false);
+    const std::vector<uint8_t> without = renderer.RenderFrame().ReadPixels(TextureFormat::RGBA32);
+    const size_t paintedWithout = renderer.stats().painted;
+    picture->SetActive(true);
+    rect->SetAnchoredPosition(rect->anchoredPosition() + Vec2{5000, 0});
+    runtime->Frame(1.0 / 60);
+    const std::vector<uint8_t> away = renderer.RenderFrame().ReadPixels(TextureFormat::RGBA32);
+    EXPECT_GT(renderer.stats().commands, renderer.stats().painted) << "the moved picture's commands are kept";
+    EXPECT_EQ(renderer.stats().painted, paintedWithout);
+    EXPECT_TRUE(away == without);
+    renderer.SetAlwaysRedraw(false);
+}
+
 TEST_F(SceneRendererTest, AnUnchangedFrameIsReusedAndAChangeRedrawsItsBox) {
     ASSERT_TRUE(OpenDemo());
     renderer.RenderFrame();
