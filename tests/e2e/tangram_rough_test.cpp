@@ -80,8 +80,7 @@ TEST_P(RoughPlaythrough, LevelsOneToThreeAreSolvedWithRoughDropsAndTapsSentAndTh
 TEST(RoughPlaythroughLast, LevelThirtyIsSolvedWithRoughDropsAndTapsAndSentAsItsSignal) {
     if (!std::filesystem::exists(kBinary))
         GTEST_SKIP() << "orvale-play is not built";
-    auto dir = std::filesystem::temp_directory_path() / ("orvale-level30-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
+    const auto dir = E2E::FreshFolder("orvale-level30");
     std::filesystem::create_directories(dir / "data");
     {
         auto store = Engine::SettingsStore::Open(dir / "data" / "settings.sqlite3");
@@ -90,11 +89,10 @@ TEST(RoughPlaythroughLast, LevelThirtyIsSolvedWithRoughDropsAndTapsAndSentAsItsS
         store->SetInt("TangramTutorial", 1);
         store->SetInt("TangramSendController.tutorialShownOnce", 1);
     }
-    const std::string script = std::string(ORVALE_SOURCE_DIR) + "/tests/e2e/tangram_level30.script";
-    const std::string command = "cd '" + dir.string() + "' && LANG=C LC_ALL= '" + kBinary +
-                                "' --headless --scene Tangram --size 1280x800 --data-dir data --script '" +
-                                script + "' --record-audio run.wav 2>log.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string script = E2E::kScripts + "tangram_level30.script";
+    ASSERT_TRUE(E2E::RunApp(dir, "--scene Tangram --size 1280x800 --data-dir data --script '" + script +
+                                     "' --record-audio run.wav"))
+        << "see " << (dir / "log.txt");
     {
         auto store = Engine::SettingsStore::Open(dir / "data" / "settings.sqlite3");
         EXPECT_EQ(store->GetInt("TangramMapController.rewardShown", 0), 1) << "the last level's reward";
@@ -106,10 +104,7 @@ TEST(RoughPlaythroughLast, LevelThirtyIsSolvedWithRoughDropsAndTapsAndSentAsItsS
     }
     auto clip = Engine::AudioClip::TryLoadFile((dir / "run.wav").string());
     ASSERT_TRUE(clip) << "no recording";
-    std::vector<float> mono;
-    auto samples = clip.clip->samples();
-    for (size_t i = 0; i + 1 < samples.size(); i += 2)
-        mono.push_back(0.5f * (samples[i] + samples[i + 1]));
+    const std::vector<float> mono = E2E::Mono(clip.clip->samples());
     std::string heard; // the levels the receiver hears, in order
     for (const Receiver::LevelSignal& s : Receiver::DecodeLevelSignals(mono))
         heard += (heard.empty() ? "" : " ") + std::to_string(s.level);
