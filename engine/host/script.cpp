@@ -333,6 +333,11 @@ private:
             Fail(std::string(what) + " can only be set on the test doubles of a headless run");
         return service;
     }
+    // Script points are in the screenshots' frame (origin top-left, y down); input and the display
+    // count from the bottom-left, y up, so y flips against the screen's height at the time.
+    static float ScreenHeight() { return static_cast<float>(Platform::Display().GetResolution().y); }
+    static Vec2 FromScript(float x, float y) { return {x, ScreenHeight() - y}; }
+
     Outcome Down(int id, Vec2 p) {
         Input::FeedPointerDown(id, p);
         m_fingers.push_back({id, p});
@@ -365,13 +370,13 @@ private:
         case Kind::Frames:
             return Frames(cmd.count);
         case Kind::Press:
-            return Down(cmd.count, {n[0], n[1]});
+            return Down(cmd.count, FromScript(n[0], n[1]));
         case Kind::Move:
-            return MoveTo(cmd.count, {n[0], n[1]});
+            return MoveTo(cmd.count, FromScript(n[0], n[1]));
         case Kind::Release:
-            return Up(cmd.count, {n[0], n[1]});
+            return Up(cmd.count, FromScript(n[0], n[1]));
         case Kind::Drag: {
-            Vec2 from{n[0], n[1]}, to{n[2], n[3]};
+            Vec2 from = FromScript(n[0], n[1]), to = FromScript(n[2], n[3]);
             auto frames = FramesFor(n[4], m_target.step);
             if (!frames)
                 return Fail("drag: " + std::to_string(n[4]) +
@@ -471,7 +476,7 @@ private:
             return Outcome::Next;
         case Kind::SafeArea:
             if (auto* d = Double(dynamic_cast<TestDisplay*>(&Platform::Display()), "safe-area"))
-                d->SetSafeArea(Rect{n[0], n[1], n[2], n[3]});
+                d->SetSafeArea(Rect{n[0], ScreenHeight() - n[1] - n[3], n[2], n[3]});
             else
                 return Outcome::Failed;
             return Outcome::Next;

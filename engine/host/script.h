@@ -5,7 +5,8 @@
 // is a comment, and so is the rest of a line from a `#` that follows a blank, except in
 // expect-log, whose text is the whole rest of the line.
 //
-// Coordinates are screen pixels with the origin at the bottom-left corner and y pointing up.
+// Coordinates are screen pixels in a screenshot's frame: origin at the top-left corner, y pointing
+// down. Twist angles are counterclockwise positive, as seen on the screen.
 // ID is a finger number (default 0, which is also the mouse); angles are degrees,
 // counterclockwise positive.
 //
@@ -35,7 +36,7 @@
 //   focus lost|gained             the app loses or gains focus
 //   language NAME                 the device language, by its name ("Italian", "English")
 //   resolution W H                the screen size in pixels
-//   safe-area X Y W H             the safe area in pixels from the bottom-left corner
+//   safe-area X Y W H             the safe area in pixels, X Y its top-left corner
 //   orientation NAME              how the screen is held: portrait, portrait-upside-down,
 //                                 landscape-left or landscape-right
 //   mobile on|off                 whether the device says it is a phone or tablet

@@ -39,14 +39,18 @@ class Screen:
         # The main menu's scaler matches width and height half and half on every screen.
         self.menu_s = 2 ** (0.5 * math.log2(w / 1280) + 0.5 * math.log2(h / 800))
 
+    def pixel(self, x, y):
+        # The layout is worked out bottom-left, y up; scripts take the screenshots' frame, y down.
+        return (round(x), self.h - round(y))
+
     def frame(self, p):
-        return (round(self.w / 2 + self.s * p[0]), round(self.h / 2 + self.s * p[1]))
+        return self.pixel(self.w / 2 + self.s * p[0], self.h / 2 + self.s * p[1])
 
     def menu(self, p):
-        return (round(self.w / 2 + self.menu_s * p[0]), round(self.h / 2 + self.menu_s * p[1]))
+        return self.pixel(self.w / 2 + self.menu_s * p[0], self.h / 2 + self.menu_s * p[1])
 
     def top_left(self, d=70):
-        return (round(self.s * d), round(self.h - self.s * d))
+        return self.pixel(self.s * d, self.h - self.s * d)
 
     def point(self, name):
         x, y = ord(name[0]) - ord('A'), ord(name[1]) - ord('1')

@@ -28,16 +28,16 @@ def build():
         '# The start scene picks the language and opens the main menu with its one-time popup.',
         'wait 1',
         'screenshot menu-first.png',
-        'press 640 235',
-        'release 640 235',
+        'press 640 565',
+        'release 640 565',
         'wait 0.3',
         '# the Tangram card opens the tangram scene on its level map',
-        'press 400 370',
-        'release 400 370',
+        'press 400 430',
+        'release 400 430',
         'wait 1',
         'screenshot map-start.png',
-        'press 640 410',
-        'release 640 410',
+        'press 640 390',
+        'release 640 390',
         'wait 1',
         'screenshot tutorial-hand.png',
     ]
@@ -45,8 +45,8 @@ def build():
     out += [
         '# the popup comes 3 seconds after the last snap; decline sending',
         'wait 3.5',
-        'press 770 290',
-        'release 770 290',
+        'press 770 510',
+        'release 770 510',
         'wait 0.4',
         'screenshot walk.png',
         'wait 4',
@@ -85,7 +85,7 @@ def build_demo():
     out += solve_moves()
     sends = send_moves()
     # The popup, the send screen and the flight each get a picture.
-    shots = {'press 510 290': '4-solved.png', 'press 640 205': '5-send.png'}
+    shots = {'press 510 510': '4-solved.png', 'press 640 595': '5-send.png'}
     for line in sends:
         if line in shots:
             out.append('screenshot ' + shots[line])

@@ -67,7 +67,8 @@ def build(size, scale, numbers=(1, 2, 3)):
         return centre[0] + p[0] * scale, centre[1] + p[1] * scale
 
     def at(x, y):
-        return '%s %s' % (fmt(x), fmt(y))
+        # Worked out bottom-left, y up; scripts take the screenshots' frame, y down.
+        return '%s %s' % (fmt(x), fmt(h - y))
 
     card = (centre[0], ((canvas_h - 140) / 2 + 80) * scale)  # the map's middle card
     yes = screen((-130, -110))

@@ -16,6 +16,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 LEVEL = os.path.join(ROOT, 'assets', 'Resources', 'Levels', 'Level01.json')
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'tangram_level01.script')
 CENTRE = (640, 400)  # the level's origin on a 1280 x 800 screen
+HEIGHT = 800
 
 
 def shortest(current, target):
@@ -39,6 +40,11 @@ def field(o, kind):
     return next(c['fields'] for c in o['components'] if c['type'] == kind)
 
 
+def at(x, y):
+    """A point worked out bottom-left, y up, in the script's frame: the screenshots', y down."""
+    return '%g %g' % (round(x, 3), round(HEIGHT - y, 3))
+
+
 def screen(o):
     x, y = field(o, 'Engine.UIRect')['anchoredPosition']
     return CENTRE[0] + x, CENTRE[1] + y
@@ -50,8 +56,8 @@ def build():
     parts = {c['name']: c for c in root['children']}
     niches = [(n, field(n, 'TanNiche')['pieceId']) for n in parts['Niches']['children']]
     lines = ['# Plays level 1 and sends it (written by make_tangram_script.py).', 'wait 0.5',
-             '# the level map, scrolled to its start: level 1 is the card in the middle', 'press 640 410',
-             'release 640 410', 'wait 0.5']
+             '# the level map, scrolled to its start: level 1 is the card in the middle', 'press ' + at(640, 410),
+             'release ' + at(640, 410), 'wait 0.5']
     free = list(niches)
     for i, tan in enumerate(parts['Tans']['children']):
         t = field(tan, 'Tan')
@@ -62,19 +68,20 @@ def build():
         turn = shortest(start, closest(start, target, t['rotationalSymmetry']))
         (px, py), (nx, ny) = screen(tan), screen(niche[0])
         lines.append('# %s onto %s: turn %g' % (tan['name'], niche[0]['name'], round(turn, 3)))
-        lines.append('press %g %g' % (round(px, 3), round(py, 3)))
+        lines.append('press ' + at(px, py))
         if i == 4:
             lines.append('screenshot play.png')
         lines.append('twist %g' % round(turn, 3))
         for s in range(1, 9):
-            lines.append('move %g %g' % (round(px + (nx - px) * s / 8, 3), round(py + (ny - py) * s / 8, 3)))
-        lines.append('release %g %g' % (round(nx, 3), round(ny, 3)))
+            lines.append('move ' + at(px + (nx - px) * s / 8, py + (ny - py) * s / 8))
+        lines.append('release ' + at(nx, ny))
     lines += ['# the fade starts a second after the last snap, the popup two seconds later', 'wait 3.5',
-              'screenshot popup.png', 'press 510 290', 'release 510 290', 'wait 0.5',
-              'screenshot tutorial.png', '# the tutorial shows on the first opening only', 'press 640 270',
-              'release 640 270', 'wait 0.5', 'screenshot send.png',
-              '# flick the disc up: the last step is 100 pixels', 'press 640 205', 'move 640 240', 'move 640 300',
-              'move 640 380', 'release 640 480', 'wait 0.2', 'screenshot flying.png', 'wait 1.5']
+              'screenshot popup.png', 'press ' + at(510, 290), 'release ' + at(510, 290), 'wait 0.5',
+              'screenshot tutorial.png', '# the tutorial shows on the first opening only', 'press ' + at(640, 270),
+              'release ' + at(640, 270), 'wait 0.5', 'screenshot send.png',
+              '# flick the disc up: the last step is 100 pixels', 'press ' + at(640, 205), 'move ' + at(640, 240),
+              'move ' + at(640, 300), 'move ' + at(640, 380), 'release ' + at(640, 480), 'wait 0.2',
+              'screenshot flying.png', 'wait 1.5']
     return '\n'.join(lines) + '\n'
 
 

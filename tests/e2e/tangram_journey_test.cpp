@@ -62,7 +62,7 @@ TEST(TangramJourney, AFreshInstallSolvesTheFirstLevelAndTheMapKeepsTheProgress) 
     // A second start: no popup this time, straight to the map, which shows the progress kept.
     {
         std::ofstream second(dir / "second.script");
-        second << "wait 1\npress 400 370\nrelease 400 370\nwait 1\nscreenshot map-second.png\nquit\n";
+        second << "wait 1\npress 400 430\nrelease 400 430\nwait 1\nscreenshot map-second.png\nquit\n";
     }
     ASSERT_TRUE(RunScript(dir, (dir / "second.script").string()));
     Engine::Texture again = Shot(dir / "map-second.png");

@@ -226,14 +226,14 @@ public:
 TEST_F(ScriptRunTest, AScriptThatDragsAndTwistsAPieceAndSetsTheDeviceRunsOnTheSimulatedClock) {
     auto host = StartHost(R"(headset on
 volume 7
-drag 110 100 310 200 0.5    # press, 30 moves, release
+drag 110 500 310 400 0.5    # press, 30 moves, release; y counts down from the top
 wait 1
-press 300 200
+press 300 400
 twist 90                    # down, 30 turns, up
-release 300 200
+release 300 400
 language Italian
 resolution 1024 768
-safe-area 10 20 1000 700
+safe-area 10 48 1000 700    # its top edge, 48 from the top
 orientation landscape-right
 mobile on
 )",
