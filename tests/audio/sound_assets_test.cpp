@@ -3,6 +3,7 @@
 // back as its DTMF keys.
 
 #include "receiver/level_signal_decoder.h"
+#include "tools/channel/channel.h"
 #include "tools/sounds/synth.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -76,27 +76,7 @@ double ShareBelow(const std::vector<float>& s, double hz) {
     std::vector<std::complex<double>> x(n);
     for (size_t i = 0; i < s.size(); ++i)
         x[i] = s[i];
-    // Iterative radix-2 FFT.
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; ++k) {
-                const auto a = x[i + k], b = x[i + k + len / 2] * wk;
-                x[i + k] = a + b;
-                x[i + k + len / 2] = a - b;
-                wk *= w;
-            }
-        }
-    }
+    Channel::Fft(x, false);
     double below = 0, total = 0;
     for (size_t k = 0; k <= n / 2; ++k) {
         const double e = std::norm(x[k]);

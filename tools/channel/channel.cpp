@@ -103,33 +103,6 @@ double MeanSquare(std::span<const float> s) {
     return s.empty() ? 0.0 : sum / static_cast<double>(s.size());
 }
 
-void Fft(std::vector<std::complex<double>>& x, bool inverse) {
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, (inverse ? 2 : -2) * Pi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; ++k) {
-                const auto a = x[i + k], b = x[i + k + len / 2] * wk;
-                x[i + k] = a + b;
-                x[i + k + len / 2] = a - b;
-                wk *= w;
-            }
-        }
-    }
-    if (inverse)
-        for (auto& v : x)
-            v /= static_cast<double>(n);
-}
-
 /// `x` convolved with `h`, cut to x's length (the tail past it is dropped).
 std::vector<float> Convolve(std::span<const float> x, std::span<const float> h) {
     if (h.size() == 1) {
@@ -288,6 +261,33 @@ double LoudPower(std::span<const float> s) {
 }
 
 } // namespace
+
+void Fft(std::vector<std::complex<double>>& x, bool inverse) {
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, (inverse ? 2 : -2) * Pi / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (size_t k = 0; k < len / 2; ++k) {
+                const auto a = x[i + k], b = x[i + k + len / 2] * wk;
+                x[i + k] = a + b;
+                x[i + k + len / 2] = a - b;
+                wk *= w;
+            }
+        }
+    }
+    if (inverse)
+        for (auto& v : x)
+            v /= static_cast<double>(n);
+}
 
 AppSounds LoadAppSounds(const std::string& assetDir) {
     AppSounds sounds;

@@ -9,6 +9,7 @@
 // at 7 kHz), a room (a synthetic impulse response: direct sound, early reflections, a diffuse tail)
 // and background noise at a signal-to-noise ratio.
 
+#include <complex>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -97,6 +98,9 @@ std::vector<float> MakeNoise(Noise noise, double seconds, uint64_t seed);
 std::vector<float> NonSignalMix(const AppSounds& sounds, double seconds, uint64_t seed);
 
 /// Display names for tables.
+/// In-place radix-2 FFT of `x`, whose length must be a power of two; the inverse is scaled by 1/n.
+void Fft(std::vector<std::complex<double>>& x, bool inverse);
+
 const char* RoomName(Room room);
 const char* NoiseName(Noise noise);
 
