@@ -1,5 +1,6 @@
 #include "engine/render/internal/vector_library.h"
 
+#include "engine/core/log.h"
 #include "engine/core/shared_library.h"
 
 #include <optional>
@@ -56,6 +57,7 @@ std::optional<std::string> Open(LibraryState& st) {
         return name + " lacks " + missing;
     }
     st.library = library;
+    Log::Info("Sprite: " + library->name() + " opened to draw SVG pictures");
     return std::nullopt;
 }
 
@@ -76,11 +78,11 @@ const VectorLibrary* VectorLibrary::Get(std::string& error) {
     return nullptr;
 }
 
-bool VectorLibrary::IsOpen() {
+bool VectorLibraryIsOpen() {
     return State().library != nullptr;
 }
 
-void VectorLibrary::SetNamesForTesting(std::vector<std::string> names) {
+void SetVectorLibraryNamesForTesting(std::vector<std::string> names) {
     LibraryState& st = State();
     st.names = std::move(names);
     if (!st.library) {

@@ -5,10 +5,12 @@
 #include "engine/host/desktop_window.h"
 #include "engine/host/host.h"
 #include "engine/platform/platform.h"
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/scene_renderer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -16,9 +18,27 @@ namespace Engine {
 
 namespace UI {
 
+namespace {
+
+// SVG rasters are kept between runs in --cache-dir, else in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache) under the product's name; with neither, in memory only.
+std::filesystem::path RasterCacheFolder(const HostOptions& options) {
+    if (const std::string dir = options.Extra("--cache-dir"); !dir.empty())
+        return std::filesystem::path(dir) / "rasters";
+    std::filesystem::path home;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        home = xdg;
+    else if (const char* user = std::getenv("HOME"); user && *user == '/')
+        home = std::filesystem::path(user) / ".cache";
+    return home.empty() ? home : home / options.productName / "rasters";
+}
+
+} // namespace
+
 void InstallRenderer(Host& host) {
     SceneRenderer& renderer = SceneRenderer::Shared();
     renderer.Reset();
+    Sprite::SetRasterCacheFolder(RasterCacheFolder(host.options()));
     // The headless screen is the size asked for on the command line, as the window is.
     if (auto* desktop = dynamic_cast<DesktopDisplay*>(&Platform::Display()))
         desktop->SetWindowSize(host.options().width, host.options().height);

@@ -4,10 +4,11 @@
 // it. Its functions are bound by name through Engine::SharedLibrary; only the header's types are
 // used at build time.
 
+#include "engine/render/internal/vector_library_state.h"
+
 #include <librsvg/rsvg.h>
 
 #include <string>
-#include <vector>
 
 namespace Engine::Detail {
 
@@ -23,11 +24,6 @@ struct VectorLibrary {
     /// The library with every function bound, opened at the first call; null when it cannot be
     /// opened or lacks a function, with `error` saying why (the same message on every call).
     static const VectorLibrary* Get(std::string& error);
-    /// True once the library has been opened in this process.
-    static bool IsOpen();
-    /// Tests: the sonames tried at the next opening (the installed one by default), and forgets an
-    /// opening that failed so the next Get tries again. A library already open stays open.
-    static void SetNamesForTesting(std::vector<std::string> names);
 };
 
 } // namespace Engine::Detail
