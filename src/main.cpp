@@ -31,6 +31,7 @@ const char* kUsage = R"(usage: orvale-play [options]
   --record-audio FILE   headless: record everything played to a WAV file
   --gallery-dir DIR     headless: write exported pictures under DIR/<product name>/ as JPEG files
   --frame-times FILE    headless: draw every frame and write each frame's time in ms to FILE
+                        (a frame that opened a scene adds the scene's name)
   --cache-dir DIR       where pictures drawn once are kept for later starts
                         (default: the user's cache folder)
 )";

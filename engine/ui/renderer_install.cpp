@@ -2,6 +2,7 @@
 // the UI module is all a program does to get its frames drawn, presented and saved.
 
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/host/desktop_window.h"
 #include "engine/host/host.h"
 #include "engine/platform/platform.h"
@@ -74,9 +75,17 @@ void InstallRenderer(Host& host) {
         auto began = std::make_shared<std::chrono::steady_clock::time_point>();
         runtime.AddHook(FramePhase::Input, [began] { *began = std::chrono::steady_clock::now(); });
         runtime.AddHook(FramePhase::Render, [&renderer] { renderer.RenderFrame(); });
-        runtime.AddHook(FramePhase::EndOfFrame, [began, out] {
+        // A frame in which a scene opened names it after its time, so scene openings can be found.
+        auto shown = std::make_shared<const Scene*>(nullptr);
+        runtime.AddHook(FramePhase::EndOfFrame, [began, out, shown, rt = &runtime] {
             std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - *began;
-            *out << took.count() << '\n';
+            *out << took.count();
+            if (const Scene* active = rt->activeScene(); active != *shown) {
+                *shown = active;
+                if (active)
+                    *out << ' ' << active->name();
+            }
+            *out << '\n';
         });
     }
     const std::string screenshot = host.options().Extra("--screenshot");
