@@ -141,17 +141,17 @@ def parse_target(text):
     return None
 
 
+def unit_of(ns):
+    """The largest unit in which `ns` is at least 1."""
+    return next((u for u in ("s", "ms", "us") if ns >= NS_PER_UNIT[u]), "ns")
+
+
 def format_time(ns, unit=None):
     """`ns` in the unit that suits it (or in `unit`), three significant figures."""
-    if unit is None:
-        unit = next((u for u in ("s", "ms", "us") if ns >= NS_PER_UNIT[u]), "ns")
+    unit = unit or unit_of(ns)
     value = ns / NS_PER_UNIT[unit]
     digits = max(0, 2 - int(math.floor(math.log10(abs(value))))) if value else 0
     return f"{value:.{digits}f} {unit.replace('us', 'µs')}"
-
-
-def unit_of(ns):
-    return next((u for u in ("s", "ms", "us") if ns >= NS_PER_UNIT[u]), "ns")
 
 
 def format_figure(figure):
