@@ -30,7 +30,9 @@
 #include <benchmark/benchmark.h>
 // The peer's header copies its file name with strncpy, which GCC flags; it is not our code.
 #pragma GCC diagnostic push
+#if !defined(__clang__) // clang has no such warning, and would warn of the unknown name
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
+#endif
 #include <libfccp/csv.h>
 #pragma GCC diagnostic pop
 
