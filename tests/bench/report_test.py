@@ -9,6 +9,7 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(SOURCE / "bench"))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 import report  # noqa: E402
 
