@@ -164,8 +164,10 @@ TemplateRef TemplateRef::ByPath(std::string path) {
 }
 
 const std::shared_ptr<Template>& TemplateRef::Get() const {
-    if (!m_template && !m_path.empty())
+    if (!m_template && !m_tried && !m_path.empty()) {
+        m_tried = true;
         m_template = Resources::LoadTemplate(m_path);
+    }
     return m_template;
 }
 

@@ -23,7 +23,7 @@ public:
     /// The resource path ("Levels/Level01"); empty for no template.
     const std::string& path() const { return m_path; }
     /// The template, read at the first call; null for no template or one that cannot be loaded
-    /// (Resources logs why, once per call that tries).
+    /// (Resources logs why; a reference tries once).
     const std::shared_ptr<Template>& Get() const;
     /// True once the template has been read (or was given loaded).
     bool IsLoaded() const { return m_template != nullptr; }
@@ -35,6 +35,7 @@ public:
 private:
     std::string m_path;
     mutable std::shared_ptr<Template> m_template;
+    mutable bool m_tried = false;
 };
 
 /// Scene data names a lazy template by its path, like any template field; a path whose file is

@@ -597,6 +597,7 @@ TEST_F(SceneDataTest, ALazyTemplateIsReadAtItsFirstUseNotWithTheScene) {
 
     Log::ClearCapture();
     EXPECT_FALSE(l.levels[2]) << "a broken template reads as no template";
+    EXPECT_FALSE(l.levels[2].Get()) << "and is tried once";
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, "assets/Resources/Levels/Broken.json: "
                                                     "object.components[0].type: unknown type"),
               1);
