@@ -4,6 +4,7 @@
 #include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/render/internal/font_face.h"
+#include "engine/render/internal/plain_shapes.h"
 #include "engine/render/internal/surfaces.h"
 #include "engine/render/internal/vector_document.h"
 #include "engine/render/sprite.h"
@@ -119,6 +120,38 @@ void DeviceScale(cairo_t* cr, double& sx, double& sy) {
     sy = std::hypot(m.xy, m.yy);
 }
 
+// True when the user axes are not the target's axes: a picture drawn now would be turned.
+bool Turned(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double size = std::abs(m.xx) + std::abs(m.yy) + std::abs(m.xy) + std::abs(m.yx);
+    return std::abs(m.xy) + std::abs(m.yx) > 1e-6 * size;
+}
+
+cairo_line_join_t JoinOf(Detail::PlainShape::Join j) {
+    switch (j) {
+    case Detail::PlainShape::Join::Round:
+        return CAIRO_LINE_JOIN_ROUND;
+    case Detail::PlainShape::Join::Bevel:
+        return CAIRO_LINE_JOIN_BEVEL;
+    case Detail::PlainShape::Join::Miter:
+        break;
+    }
+    return CAIRO_LINE_JOIN_MITER;
+}
+
+cairo_line_cap_t CapOf(Detail::PlainShape::Cap c) {
+    switch (c) {
+    case Detail::PlainShape::Cap::Round:
+        return CAIRO_LINE_CAP_ROUND;
+    case Detail::PlainShape::Cap::Square:
+        return CAIRO_LINE_CAP_SQUARE;
+    case Detail::PlainShape::Cap::Butt:
+        break;
+    }
+    return CAIRO_LINE_CAP_BUTT;
+}
+
 cairo_filter_t FilterFor(double scaleX, double scaleY) {
     // Bilinear is right down to half size; below that it skips source pixels and shimmers.
     return (scaleX < 0.5 || scaleY < 0.5) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
@@ -169,6 +202,85 @@ struct Painter::Impl {
         if (tinted != nullptr) {
             cairo_surface_destroy(tinted);
         }
+    }
+
+    // Draws a plain vector picture as paths over `dest`: its view box centred in its own size, the
+    // own size stretched over `dest`, as the raster path would show it. A tint multiplies the
+    // colours; a translucent tint over more than one paint blends the picture as a whole, in a layer
+    // no larger than the picture's box on the target.
+    void DrawShapes(const Detail::PlainShapes& s, Rect dest, ColorRGBA tint) {
+        if (!(s.width > 0) || !(s.height > 0) || !(s.viewBox.width > 0) || !(s.viewBox.height > 0)) {
+            return;
+        }
+        const bool layer = tint.a < 1.0f && s.PaintCount() > 1;
+        const double alpha = layer ? 1.0 : std::clamp(tint.a, 0.0f, 1.0f);
+        cairo_save(cr);
+        if (layer) {
+            ClipToDeviceBox(dest);
+            cairo_push_group(cr);
+        }
+        cairo_translate(cr, dest.x, dest.y);
+        cairo_scale(cr, dest.width / s.width, dest.height / s.height);
+        const Rect vb = s.viewBox;
+        const double k = std::min(s.width / vb.width, s.height / vb.height);
+        cairo_translate(cr, (s.width - vb.width * k) / 2, (s.height - vb.height * k) / 2);
+        cairo_scale(cr, k, k);
+        cairo_translate(cr, -vb.x, -vb.y);
+        auto source = [&](ColorRGBA c) {
+            cairo_set_source_rgba(cr, c.r * std::clamp(tint.r, 0.0f, 1.0f), c.g * std::clamp(tint.g, 0.0f, 1.0f),
+                                  c.b * std::clamp(tint.b, 0.0f, 1.0f), c.a * alpha);
+        };
+        for (const Detail::PlainShape& shape : s.shapes) {
+            const bool fill = shape.filled && shape.fill.a > 0;
+            const bool stroke = shape.stroked && shape.stroke.a > 0;
+            if (!fill && !stroke) {
+                continue;
+            }
+            cairo_new_path(cr);
+            cairo_move_to(cr, shape.points[0].x, shape.points[0].y);
+            for (size_t i = 1; i < shape.points.size(); ++i) {
+                cairo_line_to(cr, shape.points[i].x, shape.points[i].y);
+            }
+            cairo_close_path(cr);
+            if (fill) {
+                cairo_set_fill_rule(cr, shape.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+                source(shape.fill);
+                cairo_fill_preserve(cr);
+            }
+            if (stroke) {
+                cairo_set_line_width(cr, shape.strokeWidth);
+                cairo_set_line_join(cr, JoinOf(shape.join));
+                cairo_set_line_cap(cr, CapOf(shape.cap));
+                cairo_set_miter_limit(cr, shape.miterLimit);
+                cairo_set_dash(cr, shape.dashes.data(), static_cast<int>(shape.dashes.size()), shape.dashOffset);
+                source(shape.stroke);
+                cairo_stroke_preserve(cr);
+            }
+        }
+        cairo_new_path(cr);
+        if (layer) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, std::clamp(tint.a, 0.0f, 1.0f));
+        }
+        cairo_restore(cr);
+    }
+
+    // Clips to the whole target pixels that `rect` (user space) covers, as an upright box, so a
+    // layer pushed next is no larger than that.
+    void ClipToDeviceBox(Rect rect) {
+        double xs[4] = {rect.x, rect.x + rect.width, rect.x, rect.x + rect.width};
+        double ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
+        for (int i = 0; i < 4; ++i) {
+            cairo_user_to_device(cr, &xs[i], &ys[i]);
+        }
+        const double x0 = std::floor(*std::min_element(xs, xs + 4)), x1 = std::ceil(*std::max_element(xs, xs + 4));
+        const double y0 = std::floor(*std::min_element(ys, ys + 4)), y1 = std::ceil(*std::max_element(ys, ys + 4));
+        cairo_matrix_t saved;
+        cairo_get_matrix(cr, &saved);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &saved);
     }
 
     // 9-slice: corners keep their size (scaled by borderScale, shrunk if the destination is too
@@ -391,6 +503,16 @@ void Painter::DrawSprite(const Sprite& sprite, Rect dest, const SpriteDrawOption
     }
     if (clipped) {
         impl_->ClipFill(dest, options);
+    }
+
+    // A turned picture made of plain polygons is drawn as paths: resampling its upright raster would
+    // visit every pixel of the turned bounding box, most of it transparent.
+    if (const Detail::PlainShapes* shapes = sprite.plainShapes(); shapes != nullptr && !options.sliced && Turned(cr)) {
+        impl_->DrawShapes(*shapes, dest, options.tint);
+        if (turned || clipped) {
+            cairo_restore(cr);
+        }
+        return;
     }
 
     Source src;
