@@ -7,8 +7,11 @@
 // picture's view box, 280 pixels for a large triangle). N = 0 is the cleared frame alone.
 // Target: time grows at most linearly with N, ≤ 0.1 ms per picture ((t(112) − t(7)) / 105).
 //
-// Pictures/Upright draws the same N pictures unturned, the path a piece at rest on a right angle
-// takes, for comparison.
+//   Pictures/Turned: every picture at rest, at the same angle and place each frame (niches, pieces
+//     lying where they were left: the usual frame).
+//   Pictures/Turning: every picture turned a little further each frame, as a twisted piece is (the
+//     worst case: no frame can reuse anything of the last).
+//   Pictures/Upright: the same N pictures unturned, for comparison.
 
 #include "engine/core/log.h"
 #include "engine/render/painter.h"
@@ -61,7 +64,8 @@ const std::vector<Picture>& Pictures() {
     return pictures;
 }
 
-void DrawFrame(RenderTexture& rt, int count, bool turned) {
+// `frame` > 0 turns every picture by a further 0.7 degrees per frame.
+void DrawFrame(RenderTexture& rt, int count, bool turned, int frame = 0) {
     const std::vector<Picture>& pictures = Pictures();
     Painter painter(rt);
     painter.Clear(ColorRGBA{0.93f, 0.95f, 0.98f, 1});
@@ -72,7 +76,7 @@ void DrawFrame(RenderTexture& rt, int count, bool turned) {
         painter.PushTransform();
         painter.Translate({x, y});
         if (turned)
-            painter.Rotate(17.0f + static_cast<float>(i) * 29.0f);
+            painter.Rotate(17.0f + static_cast<float>(i) * 29.0f + 0.7f * static_cast<float>(frame % 500));
         painter.DrawSprite(*p.sprite, {-p.size / 2, -p.size / 2, p.size, p.size});
         painter.PopTransform();
     }
@@ -84,6 +88,18 @@ void BM_Pictures_Turned(benchmark::State& state) {
     DrawFrame(rt, count, true); // rasters and caches made before timing
     for (auto _ : state) {
         DrawFrame(rt, count, true);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pictures"] = count;
+}
+
+void BM_Pictures_Turning(benchmark::State& state) {
+    RenderTexture rt(1280, 800);
+    const int count = static_cast<int>(state.range(0));
+    int frame = 1;
+    DrawFrame(rt, count, true, frame);
+    for (auto _ : state) {
+        DrawFrame(rt, count, true, ++frame);
         benchmark::ClobberMemory();
     }
     state.counters["pictures"] = count;
@@ -101,6 +117,7 @@ void BM_Pictures_Upright(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Pictures_Turned)->Arg(0)->Arg(7)->Arg(28)->Arg(112)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pictures_Turning)->Arg(0)->Arg(7)->Arg(28)->Arg(112)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pictures_Upright)->Arg(0)->Arg(7)->Arg(28)->Arg(112)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/render/internal/plain_shapes.h"
 
+#include "engine/render/internal/turned_raster_cache.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -363,8 +365,7 @@ bool ReadPolygon(const std::vector<Attribute>& attributes, PlainShape& shape) {
     return true;
 }
 
-// True when the shape and its stroke stay inside the view box, which the picture library clips to.
-bool InsideViewBox(const PlainShape& shape, Rect vb) {
+float Reach(const PlainShape& shape) {
     float margin = 0;
     if (shape.stroked) {
         margin = shape.strokeWidth / 2;
@@ -373,6 +374,12 @@ bool InsideViewBox(const PlainShape& shape, Rect vb) {
         if (shape.cap == PlainShape::Cap::Square && !shape.dashes.empty())
             margin *= std::sqrt(2.0f);
     }
+    return margin;
+}
+
+// True when the shape and its stroke stay inside the view box, which the picture library clips to.
+bool InsideViewBox(const PlainShape& shape, Rect vb) {
+    const float margin = shape.reach;
     for (const Vec2& p : shape.points)
         if (p.x - margin < vb.xMin() || p.x + margin > vb.xMax() || p.y - margin < vb.yMin() ||
             p.y + margin > vb.yMax())
@@ -381,6 +388,17 @@ bool InsideViewBox(const PlainShape& shape, Rect vb) {
 }
 
 } // namespace
+
+RasterOwner::~RasterOwner() {
+    if (id_ != 0)
+        TurnedRasterCache::Shared().Forget(id_);
+}
+
+uint64_t RasterOwner::id() const {
+    if (id_ == 0)
+        id_ = TurnedRasterCache::NewOwner();
+    return id_;
+}
 
 int PlainShapes::PaintCount() const {
     int n = 0;
@@ -411,7 +429,10 @@ std::optional<PlainShapes> ReadPlainShapes(std::string_view svg) {
         } else if (tag.kind != Reader::Kind::SelfClosed) {
             return std::nullopt;
         }
-        if (!ReadPolygon(tag.attributes, shape) || !InsideViewBox(shape, out.viewBox))
+        if (!ReadPolygon(tag.attributes, shape))
+            return std::nullopt;
+        shape.reach = Reach(shape);
+        if (!InsideViewBox(shape, out.viewBox))
             return std::nullopt;
         out.shapes.push_back(std::move(shape));
     }

@@ -10,6 +10,7 @@
 #include "engine/math/rect.h"
 #include "engine/math/vec.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,28 @@ struct PlainShape {
     float miterLimit = 4;
     std::vector<double> dashes; // even count, all ≥ 0, some > 0; empty for a solid line
     float dashOffset = 0;
+    float reach = 0; // how far paint reaches past the points (half the stroke, miters, caps), document units
+};
+
+/// The id under which a picture's turned rasters are kept; given at first use, its rasters dropped
+/// with it. A copy gets an id of its own.
+class RasterOwner {
+public:
+    RasterOwner() = default;
+    RasterOwner(const RasterOwner&) {}
+    RasterOwner& operator=(const RasterOwner&) { return *this; }
+    ~RasterOwner();
+    uint64_t id() const;
+
+private:
+    mutable uint64_t id_ = 0;
 };
 
 struct PlainShapes {
     double width = 0, height = 0; // own size in pixels (96 DPI), as the raster path reads it
     Rect viewBox;                 // document units shown over the own size (centred, aspect kept)
     std::vector<PlainShape> shapes;
+    RasterOwner rasters;
 
     /// Number of paint operations (a fill or a stroke each) a drawing makes.
     int PaintCount() const;

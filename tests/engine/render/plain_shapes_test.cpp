@@ -2,6 +2,7 @@
 // at an angle looks like the resampled raster it replaces.
 
 #include "engine/render/internal/plain_shapes.h"
+#include "engine/render/internal/turned_raster_cache.h"
 #include "engine/render/painter.h"
 #include "engine/render/sprite.h"
 #include "render_test_support.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -147,6 +149,23 @@ TEST(PlainShapesReader, DeclinesWhatItCannotDrawExactlyAsThePictureLibraryWould)
     EXPECT_NE(SvgSprite(kPiece)->plainShapes(), nullptr);
 }
 
+TEST(PlainShapesReader, EveryTangramPieceAndNicheOfTheAssetsIsReadAsPolygons) {
+    // A level shows up to fourteen of them turned; one that fell back to the raster path would cost
+    // about a millisecond a frame again.
+    const std::filesystem::path folder = std::filesystem::path(ORVALE_ASSET_DIR) / "sprites/tangram/pieces";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".svg")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        auto sprite = Sprite::FromSvgFile(entry.path().string());
+        ASSERT_TRUE(sprite.ok());
+        EXPECT_NE((*sprite)->plainShapes(), nullptr);
+        ++count;
+    }
+    EXPECT_GE(count, 20);
+}
+
 // Pictures drawn into a 240 × 240 target, compared pixel by pixel.
 class TurnedPictureTest : public RenderTest::RenderFixture {
 protected:
@@ -175,11 +194,12 @@ protected:
 
     // Draws `sprite` as the scene renderer draws a turned image: origin at the centre, turned, the
     // picture over a rectangle about it.
-    static void Draw(RenderTexture& target, const Sprite& sprite, float degrees, const SpriteDrawOptions& o = {}) {
+    static void Draw(RenderTexture& target, const Sprite& sprite, float degrees, const SpriteDrawOptions& o = {},
+                     Vec2 centre = {kSide / 2.0f, kSide / 2.0f}) {
         Painter p(target);
         p.Clear(ColorRGBA{0.9f, 0.95f, 1.0f, 1});
         p.PushTransform();
-        p.Translate({kSide / 2.0f, kSide / 2.0f});
+        p.Translate(centre);
         p.Rotate(degrees);
         p.DrawSprite(sprite, {-100, -100, 200, 200}, o);
         p.PopTransform();
@@ -256,6 +276,107 @@ TEST_F(TurnedPictureTest, UprightPicturesKeepTheRasterPathByteForByte) {
         EXPECT_EQ(Compare(a, b, 0).largest, 0.0f);
     }
     EXPECT_EQ(paths->cachedRasterCount(), 1u) << "an upright picture is drawn from its raster";
+}
+
+// The rasters kept of pictures that stay put.
+class TurnedRasterTest : public TurnedPictureTest {
+protected:
+    void SetUp() override {
+        TurnedPictureTest::SetUp();
+        cache.SetBudget(Detail::TurnedRasterCache::kDefaultBudget);
+    }
+    void TearDown() override {
+        cache.SetBudget(Detail::TurnedRasterCache::kDefaultBudget);
+        TurnedPictureTest::TearDown();
+    }
+    Detail::TurnedRasterCache& cache = Detail::TurnedRasterCache::Shared();
+};
+
+TEST_F(TurnedRasterTest, APictureThatStaysPutIsKeptAtItsSecondDrawingAndCopiedLikeItsPaths) {
+    struct Case {
+        const char* what;
+        std::string_view svg;
+        SpriteDrawOptions options;
+    } cases[] = {
+        {"a piece", kPiece, {}},
+        {"a niche", kNiche, {}},
+        {"a fading piece with a thick outline", kThickPiece, {.tint = {1, 1, 1, 0.4f}}},
+        {"a tinted piece", kPiece, {.tint = {0.5f, 0.6f, 0.7f, 0.8f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sprite = SvgSprite(c.svg);
+        const size_t before = cache.count();
+        RenderTexture paths(kSide, kSide), first(kSide, kSide), copied(kSide, kSide);
+        Draw(paths, *sprite, 23.4f, c.options, {120.3f, 119.6f});
+        EXPECT_EQ(cache.count(), before) << "drawn once: nothing kept";
+        Draw(first, *sprite, 23.4f, c.options, {120.3f, 119.6f});
+        EXPECT_EQ(cache.count(), before + 1) << "drawn again at the same place: kept";
+        Draw(copied, *sprite, 23.4f, c.options, {120.3f, 119.6f});
+        EXPECT_EQ(cache.count(), before + 1);
+        // The copy is the paths' own picture, to rounding: same sub-pixel placement, no resampling.
+        EXPECT_LE(Compare(first, paths, 0).largest, 1.5f / 255.0f);
+        EXPECT_LE(Compare(copied, paths, 0).largest, 1.5f / 255.0f);
+        EXPECT_EQ(sprite->cachedRasterCount(), 0u) << "no upright raster was made";
+
+        // A move by whole pixels copies the same raster, moved.
+        RenderTexture moved(kSide, kSide), movedPaths(kSide, kSide);
+        Draw(moved, *sprite, 23.4f, c.options, {120.3f + 7, 119.6f - 3});
+        EXPECT_EQ(cache.count(), before + 1);
+        int mismatches = 0;
+        for (int y = 20; y < kSide - 20; ++y)
+            for (int x = 20; x < kSide - 20; ++x)
+                mismatches += RenderTest::Near(moved.GetPixel(x + 7, y - 3), copied.GetPixel(x, y)) ? 0 : 1;
+        EXPECT_EQ(mismatches, 0);
+        sprite.reset();
+        EXPECT_EQ(cache.count(), before) << "the picture's rasters go with it";
+    }
+}
+
+TEST_F(TurnedRasterTest, APictureTurningEveryFrameKeepsNothing) {
+    auto sprite = SvgSprite(kPiece);
+    const size_t before = cache.count(), bytes = cache.bytes();
+    RenderTexture target(kSide, kSide);
+    for (int frame = 0; frame < 30; ++frame)
+        Draw(target, *sprite, 10.0f + 1.5f * static_cast<float>(frame));
+    EXPECT_EQ(cache.count(), before);
+    EXPECT_EQ(cache.bytes(), bytes);
+}
+
+TEST_F(TurnedRasterTest, TheBudgetBoundsTheRastersAndAFullFrameKeepsWhatItUses) {
+    // Three pieces that stay put, with room for about two of their rasters.
+    std::shared_ptr<Sprite> sprites[3] = {SvgSprite(kPiece), SvgSprite(kNiche), SvgSprite(kThickPiece)};
+    RenderTexture target(kSide, kSide);
+    auto frame = [&] {
+        Painter p(target);
+        p.Clear(ColorRGBA::White());
+        for (int i = 0; i < 3; ++i) {
+            p.PushTransform();
+            p.Translate({120, 120});
+            p.Rotate(20.0f + 40.0f * static_cast<float>(i));
+            p.DrawSprite(*sprites[i], {-100, -100, 200, 200});
+            p.PopTransform();
+        }
+    };
+    frame();
+    frame();
+    ASSERT_EQ(cache.count(), 3u) << "all three kept under the default budget (and nothing else is)";
+    const size_t one = cache.bytes() / 3; // the three rasters are of one size
+    cache.SetBudget(2 * one + one / 2);
+    EXPECT_EQ(cache.count(), 2u) << "lowering the budget drops the least recently used";
+    EXPECT_LE(cache.bytes(), cache.budget());
+    const uint64_t made = cache.made();
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        EXPECT_EQ(cache.count(), 2u);
+        EXPECT_LE(cache.bytes(), cache.budget());
+    }
+    EXPECT_EQ(cache.made(), made) << "no raster made again: the kept two stay, the third is drawn as paths";
+    cache.SetBudget(0);
+    EXPECT_EQ(cache.count(), 0u);
+    frame();
+    frame();
+    EXPECT_EQ(cache.count(), 0u) << "no budget, nothing kept: every picture is drawn as paths";
 }
 
 } // namespace
