@@ -215,6 +215,12 @@ struct Painter::Impl {
         if (!(s.width > 0) || !(s.height > 0) || !(s.viewBox.width > 0) || !(s.viewBox.height > 0)) {
             return;
         }
+        // A rectangle too small to show or beyond any target draws nothing: its scale would leave the
+        // range Cairo accepts, which stops the context for the rest of the frame.
+        auto sane = [](float v, float low) { return std::isfinite(v) && std::abs(v) >= low && std::abs(v) <= 1e7f; };
+        if (!sane(dest.width, 1e-3f) || !sane(dest.height, 1e-3f) || !sane(dest.x, 0) || !sane(dest.y, 0)) {
+            return;
+        }
         const double alpha = std::clamp(tint.a, 0.0f, 1.0f);
         cairo_matrix_t m; // document units → target pixels
         cairo_save(cr);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -250,6 +251,30 @@ TEST_F(TurnedPictureTest, ATurnedPieceAsPathsMatchesItsResampledRasterWithinAnti
         const Difference d = Compare(a, b, 24.0f / 255.0f);
         EXPECT_LT(d.share, 0.01) << "largest difference " << d.largest;
         EXPECT_LT(d.largest, 0.5f);
+        EXPECT_EQ(Errors(), 0);
+    }
+}
+
+TEST_F(TurnedPictureTest, AHugeOrBrokenTurnedRectangleDrawsNothingWrongAndDrawingGoesOn) {
+    auto sprite = SvgSprite(kPiece);
+    const float inf = std::numeric_limits<float>::infinity();
+    const Rect rects[] = {{0, 0, 1e10f, 1e10f}, {-1e9f, 5, 1e9f, 30}, {0, 0, inf, inf}, {0, 0, 40, -40}};
+    for (const Rect& r : rects) {
+        SCOPED_TRACE(r.width);
+        RenderTexture target(kSide, kSide);
+        {
+            Painter p(target);
+            p.Clear(ColorRGBA::Clear());
+            for (int i = 0; i < 3; ++i) { // the third drawing copies a kept raster, if one was made
+                p.PushTransform();
+                p.Translate({120, 120});
+                p.Rotate(30);
+                p.DrawSprite(*sprite, r, {.tint = {1, 1, 1, 0.5f}});
+                p.PopTransform();
+            }
+            p.FillRect({0, 0, 10, 10}, ColorRGBA::Red());
+        }
+        EXPECT_TRUE(RenderTest::Near(target.GetPixel(5, 5), ColorRGBA::Red())) << "the painter still draws";
         EXPECT_EQ(Errors(), 0);
     }
 }
