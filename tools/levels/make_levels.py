@@ -32,7 +32,7 @@ OUT_GUIDES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'guides')
 # the figures of each later step are ordered by their difficulty (see `difficulty`).
 FIRST_STEP = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
 SECOND_STEP = ['letter_t', 'seven', 'digit_one', 'key', 'stairs', 'boot', 'table', 'kite', 'rocket', 'tree']
-THIRD_STEP = ['mushroom', 'cat_face', 'crown', 'owl', 'duck', 'dog', 'train', 'sailboat', 'turtle', 'bird']
+THIRD_STEP = ['mushroom', 'cat_face', 'crown', 'umbrella', 'duck', 'dog', 'train', 'sailboat', 'turtle', 'bird']
 STEP_LEVELS = 10      # levels per step
 STEPS = ['places', 'outline', 'silhouette']
 
