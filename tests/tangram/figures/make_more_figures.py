@@ -295,18 +295,17 @@ TURNED = [
     ])),
     # turtle walking to the right: the two large triangles are the domed shell, the parallelogram
     # the neck stretched up along its front, the square the head on it, the medium triangle the
-    # front leg and the two small triangles together the hind leg.
+    # front leg, a small triangle the hind leg and the other the tail.
     #            /\         <>  (head)
     #           /  \      //    (neck)
     #          /____\____//
-    #           |\     /|
-    #           |_\   /_|      (legs)
+    #          |/ |/    \|     (tail, hind leg, front leg)
     ('turtle', [
         [P(0, 1), P(2*s, 1), P(2*s, 1 + 2*s)], [P(2*s, 1), P(4*s, 1), P(2*s, 1 + 2*s)],                 # shell
         [P(4*s, 1), P(3*s, 1 + s), P(4*s, 1 + s), P(5*s, 1)],                                          # neck
         [P(4*s, 1 + s), P(4*s + 1, s), P(4*s + 2, 1 + s), P(4*s + 1, 2 + s)],                          # head
         [P(4*s, 1), P(4*s - 2, 1), P(4*s, -1)],                                                        # front leg
-        [P(s, 1), P(s + 2, 1), P(s + 1, 0)], [P(s, 1), P(s + 1, 0), P(s, -1)],                         # hind leg
+        [P(s, 1), P(2*s, 1), P(2*s, 1 - s)], [P(0, 1), P(s, 1), P(0, 1 - s)],                          # hind leg, tail
     ]),
     # crown, in cells: the large triangles are the two outer points, the square stands on its
     # corner between them as the middle point, and the band below (parallelogram, two small
@@ -382,21 +381,21 @@ TURNED = [
         [K(3, 1), K(4, 1), K(4, 2), K(3, 2)],                                                             # head
         [K(1, 0), K(1, 2), K(0, 1)],                                                                      # tail
     ])),
-    # umbrella, in cells: the large triangles are the canopy, the square and two small triangles
-    # the stick, the parallelogram and the medium triangle the handle bent to the right.
+    # umbrella, in cells: the large triangles are the canopy, a small triangle at each end its edge
+    # bent down, the square the stick and the parallelogram with the medium triangle the handle bent
+    # to the side.
     #        /\
     #      /    \
     #    /________\
-    #        ||
-    #        ||
-    #       //__
-    #       \__/
+    #    |/  ||  \|
+    #         \\
+    #          \\__
+    #           \/
     ('umbrella', mirror([
         [K(0, 0), K(2, 0), K(2, 2)], [K(2, 0), K(4, 0), K(2, 2)],                                # canopy
+        [K(0, 0), K(1, 0), K(0, -1)], [K(4, 0), K(3, 0), K(4, -1)],                              # its edges
         [K(1 + hc, -1), K(2 + hc, -1), K(2 + hc, 0), K(1 + hc, 0)],                              # stick
-        [K(1 + hc, -2), K(2 + hc, -2), K(2 + hc, -1)], [K(1 + hc, -2), K(2 + hc, -1), K(1 + hc, -1)],
-        [K(1 + hc, -2), K(2 + hc, -2), K(1 + hc, -3), K(hc, -3)],                                # handle
-        [K(hc, -3), K(1 + hc, -2), K(-hc, -2)],
+        [K(1 + hc, -1), K(2 + hc, -1), K(1 + hc, -2), K(hc, -2)], [K(-hc, -2), K(1 + hc, -2), K(hc, -3)],  # handle
     ])),
 ]
 
