@@ -225,8 +225,9 @@ def frame_stats(times_ms):
 
 
 def read_frame_times(path):
+    # A frame in which a scene opened names the scene after its time.
     with open(path, encoding="utf-8") as f:
-        return [float(line) for line in f if line.strip()]
+        return [float(line.split()[0]) for line in f if line.strip()]
 
 
 JOURNEY_ROWS = [("p50", "p50 frame"), ("p99", "p99 frame"), ("longest", "longest frame"),

@@ -31,6 +31,9 @@ const char* kUsage = R"(usage: orvale-play [options]
   --record-audio FILE   headless: record everything played to a WAV file
   --gallery-dir DIR     headless: write exported pictures under DIR/<product name>/ as JPEG files
   --frame-times FILE    headless: draw every frame and write each frame's time in ms to FILE
+                        (a frame that opened a scene adds the scene's name)
+  --cache-dir DIR       where pictures drawn once are kept for later starts
+                        (default: the user's cache folder)
 )";
 
 // Where an installed app keeps its assets, from its own executable: <prefix>/bin/orvale-play and
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     std::string error;
-    auto options = Engine::ParseHostOptions(argc, argv, error, {"--screenshot", "--frame-times"});
+    auto options = Engine::ParseHostOptions(argc, argv, error, {"--screenshot", "--frame-times", "--cache-dir"});
     if (!options) {
         std::fprintf(stderr, "orvale-play: %s\n%s", error.c_str(), kUsage);
         return 2;

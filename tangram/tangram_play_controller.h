@@ -4,6 +4,7 @@
 // reports a finished level to the map, and offers to send the finished shape.
 
 #include "engine/core/component.h"
+#include "engine/core/template_ref.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,8 @@ public:
     /// The popup that offers to send the finished shape; inactive until a level is finished.
     Engine::Ref<Engine::SceneObject> sendSoundPopup;
     /// One template per level, in the map's order; each has a TangramLevelController on its root.
-    std::vector<std::shared_ptr<Engine::Template>> levels;
+    /// A level's template is read when the level is first opened (or asked for), not with the scene.
+    std::vector<Engine::TemplateRef> levels;
     /// Snap distance per axis, in world units.
     float PositionTolerance = 10;
     /// Snap angle, in degrees.

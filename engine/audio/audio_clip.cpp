@@ -218,8 +218,30 @@ AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::stri
 
 } // namespace
 
-AudioClip::AudioClip(std::vector<float> interleaved, std::string name)
-    : pcm(std::move(interleaved)), clipName(std::move(name)) {}
+// The decoder of a clip that is decoded as it plays, with the file's bytes it reads from.
+struct AudioClip::Stream {
+    std::vector<std::uint8_t> bytes;
+    MemoryFile memory;
+    SF_VIRTUAL_IO io{&MemoryLength, &MemorySeek, &MemoryRead, &MemoryWrite, &MemoryTell};
+    SndfilePtr file;
+    int channels = 0;
+    std::vector<float> chunk;
+};
+
+AudioClip::AudioClip(std::vector<float> interleaved, std::string name) : clipName(std::move(name)) {
+    Adopt(std::move(interleaved));
+}
+
+AudioClip::AudioClip(std::string path) : m_opened(false), clipName(std::move(path)) {}
+
+AudioClip::~AudioClip() = default;
+
+void AudioClip::Adopt(std::vector<float> interleaved) const {
+    pcm = std::move(interleaved);
+    m_data = pcm.data();
+    m_frames = static_cast<int64_t>(pcm.size()) / Channels;
+    m_ready.store(m_frames, std::memory_order_release);
+}
 
 std::shared_ptr<AudioClip> AudioClip::FromPcm(std::vector<float> interleavedStereo48k, std::string name) {
     if (interleavedStereo48k.size() % Channels != 0) {
@@ -227,6 +249,106 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::vector<float> interleavedSter
         interleavedStereo48k.pop_back();
     }
     return std::shared_ptr<AudioClip>(new AudioClip(std::move(interleavedStereo48k), std::move(name)));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string path) {
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(path)));
+}
+
+void AudioClip::Open() const {
+    if (m_opened)
+        return;
+    m_opened = true;
+    auto bytes = ReadWholeFile(clipName, FileKind::Sound);
+    if (!bytes) {
+        Fail(clipName, "the file " + bytes.error());
+        return;
+    }
+    const auto view = std::as_bytes(std::span<const std::uint8_t>(*bytes));
+    // Checked here as for a clip decoded at once: these are faults libsndfile would not report.
+    if (view.empty() || IsTruncatedWav(view) || IsDamagedOgg(view)) {
+        TryDecode(view, clipName); // logs the fault
+        return;
+    }
+    auto stream = std::make_unique<Stream>();
+    stream->bytes = std::move(bytes).value();
+    stream->memory = MemoryFile{reinterpret_cast<const std::byte*>(stream->bytes.data()),
+                                static_cast<sf_count_t>(stream->bytes.size()), 0};
+    SF_INFO info{};
+    stream->file.reset(sf_open_virtual(&stream->io, SFM_READ, &info, &stream->memory));
+    constexpr int64_t ahead = static_cast<int64_t>(kDecodeAheadSeconds * SampleRate);
+    const bool asItPlays = stream->file && info.samplerate == SampleRate && info.channels >= 1 &&
+                           info.channels <= maxChannels && info.frames > 2 * ahead &&
+                           info.frames <= maxDecodedBytes / (Channels * static_cast<int64_t>(sizeof(float)));
+    if (!asItPlays) {
+        // Short, resampled or odd: decoded whole now, with every check of a clip decoded at once.
+        stream->file.reset();
+        AudioClipResult decoded =
+            TryDecode(std::as_bytes(std::span<const std::uint8_t>(stream->bytes)), clipName);
+        if (decoded)
+            Adopt(std::move(decoded.clip->pcm));
+        return;
+    }
+    stream->channels = info.channels;
+    stream->chunk.resize(static_cast<size_t>(readChunkFrames * info.channels));
+    // Not zeroed: each frame is written by the decoder before the mixer may read it.
+    m_streamed.reset(new float[static_cast<size_t>(info.frames) * Channels]);
+    m_data = m_streamed.get();
+    m_frames = info.frames;
+    m_stream = std::move(stream);
+}
+
+void AudioClip::DecodeAhead(int64_t frame) const {
+    Open();
+    if (!m_stream)
+        return;
+    Stream& st = *m_stream;
+    int64_t ready = m_ready.load(std::memory_order_relaxed);
+    const int64_t until = std::min(frame, m_frames);
+    while (ready < until) {
+        const sf_count_t want = std::min<sf_count_t>(readChunkFrames, m_frames - ready);
+        const sf_count_t n = sf_readf_float(st.file.get(), st.chunk.data(), want);
+        if (n <= 0) {
+            // The file held less than its header said: the rest plays as silence.
+            Fail(clipName, "truncated: " + std::to_string(ready) + " of " + std::to_string(m_frames) +
+                               " frames present" + (sf_error(st.file.get()) != SF_ERR_NO_ERROR
+                                                         ? std::string(" (") + sf_strerror(st.file.get()) + ")"
+                                                         : std::string()));
+            std::fill(m_streamed.get() + ready * Channels, m_streamed.get() + m_frames * Channels, 0.0f);
+            ready = m_frames;
+            m_ready.store(ready, std::memory_order_release);
+            break;
+        }
+        float* out = m_streamed.get() + ready * Channels;
+        for (sf_count_t f = 0; f < n; ++f) {
+            const float* in = st.chunk.data() + f * st.channels;
+            out[2 * f] = in[0];
+            out[2 * f + 1] = st.channels == 1 ? in[0] : in[1];
+        }
+        ready += n;
+        m_ready.store(ready, std::memory_order_release);
+    }
+    if (ready >= m_frames)
+        m_stream.reset();
+}
+
+void AudioClip::PrepareForPlay() const {
+    DecodeAhead(static_cast<int64_t>(kDecodeAheadSeconds * SampleRate));
+}
+
+int64_t AudioClip::frames() const {
+    Open();
+    return m_frames;
+}
+
+std::span<const float> AudioClip::samples() const {
+    Open();
+    DecodeAhead(m_frames);
+    return {m_data, static_cast<size_t>(m_frames * Channels)};
+}
+
+bool AudioClip::isDecoded() const {
+    return m_opened && m_ready.load(std::memory_order_acquire) == m_frames;
 }
 
 AudioClipResult AudioClip::TryLoadFile(const std::string& path) {

@@ -22,11 +22,15 @@ std::vector<AudioSystem*>& Systems() {
 }
 
 // Scene data names clips by resource path; the loader is there as soon as the library is loaded,
-// so scenes can be read before any audio system is installed.
+// so scenes can be read before any audio system is installed. A clip is decoded when it is first
+// played, not when the scene opens; a path that names no file still refuses the scene at once.
 [[maybe_unused]] const bool g_clipLoaderRegistered = [] {
     Resources::RegisterAssetLoader<AudioClip>(
         [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<AudioClip> {
-            AudioClipResult result = AudioClip::TryLoadFile(file.string());
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(file, ec))
+                return AudioClip::Deferred(file.string());
+            AudioClipResult result = AudioClip::TryLoadFile(file.string()); // for its message
             if (!result)
                 error = result.error;
             return result.clip;

@@ -192,7 +192,7 @@ struct Mixer::Impl {
 
     void End(uint32_t slot) {
         AudioSlot& a = audio[slot];
-        shared[slot].position.store(PackPosition(a.serial, a.clip ? a.clip->frames() : 0),
+        shared[slot].position.store(PackPosition(a.serial, a.clip ? a.clip->MixFrames() : 0),
                                     std::memory_order_relaxed);
         a.playing = false;
         a.sounding = false;
@@ -206,8 +206,9 @@ struct Mixer::Impl {
         AudioSlot& a = audio[slot];
         const float volume = shared[slot].volume.load(std::memory_order_relaxed);
         const bool loop = shared[slot].loop.load(std::memory_order_relaxed);
-        const int64_t clipFrames = a.clip->frames();
-        const float* src = a.clip->samples().data();
+        const int64_t clipFrames = a.clip->MixFrames();
+        const int64_t ready = a.clip->ReadyFrames();
+        const float* src = a.clip->MixData();
         int64_t remaining = frames - offset;
         float* dst = out + static_cast<int64_t>(offset) * Channels;
         while (remaining > 0) {
@@ -218,7 +219,11 @@ struct Mixer::Impl {
                 }
                 a.position = 0;
             }
-            const int64_t n = std::min(remaining, clipFrames - a.position);
+            // A clip decoded as it plays that the decoder has not reached yet (the main thread
+            // stalled for longer than the lead): the voice waits where it is, so nothing is skipped.
+            if (a.position >= ready)
+                break;
+            const int64_t n = std::min({remaining, clipFrames - a.position, ready - a.position});
             if (audible) {
                 const float* s = src + a.position * Channels;
                 const int64_t count = n * Channels;
@@ -328,7 +333,13 @@ void Mixer::Mix(float* outInterleavedStereo, int frames) noexcept {
 void Mixer::Update() {
     Impl& m = *impl;
     m.Reclaim();
+    constexpr int64_t ahead = static_cast<int64_t>(AudioClip::kDecodeAheadSeconds * AudioClip::SampleRate);
     for (uint32_t i = 0; i < static_cast<uint32_t>(m.capacity); ++i) {
+        // Clips decoded as they play stay decoded well ahead of where their voice is.
+        if (const AudioClip* clip = m.main[i].clipInUse.get(); clip && !clip->isDecoded()) {
+            const auto at = static_cast<int64_t>(m.shared[i].position.load(std::memory_order_relaxed) & positionMask);
+            clip->DecodeAhead(at + ahead);
+        }
         Voice* voice = m.main[i].voice;
         if (voice && voice->playing &&
             m.shared[i].endedSerial.load(std::memory_order_acquire) == voice->serial)
@@ -401,6 +412,8 @@ uint32_t Mixer::Start(VoiceHandle handle, std::shared_ptr<const AudioClip> clip,
     uint32_t serial = m.nextSerial++;
     if (serial == 0)
         serial = m.nextSerial++;
+    // Opens a deferred clip and decodes its start before the audio side can see it.
+    clip->PrepareForPlay();
     const uint64_t seq = m.Submit(Command{Command::Kind::Play, handle.index, handle.generation, serial,
                                           clip.get(), std::max<int64_t>(delayFrames, 0)});
     m.Retire(handle.index, seq);

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/raw_data.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/template_ref.h"
 
 #include <fstream>
 #include <iterator>
@@ -104,6 +105,12 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view path) {
     return t;
 }
 
+std::filesystem::path Resources::TemplateFile(std::string_view path) {
+    if (!IsSafeRelative(path))
+        return {};
+    return State().assetRoot / "Resources" / (std::string(path) + ".json");
+}
+
 std::optional<std::string> Resources::LoadText(std::string_view name) {
     if (!IsSafeRelative(name))
         return std::nullopt;
@@ -141,6 +148,46 @@ std::shared_ptr<void> Resources::LoadAsset(std::type_index type, std::string_vie
     if (asset)
         st.assets.emplace(std::move(key), asset);
     return asset;
+}
+
+// ---- TemplateRef ----------------------------------------------------------------------------
+
+TemplateRef::TemplateRef(std::shared_ptr<Template> loaded) : m_template(std::move(loaded)) {
+    if (m_template)
+        m_path = m_template->path();
+}
+
+TemplateRef TemplateRef::ByPath(std::string path) {
+    TemplateRef ref;
+    ref.m_path = std::move(path);
+    return ref;
+}
+
+const std::shared_ptr<Template>& TemplateRef::Get() const {
+    if (!m_template && !m_tried && !m_path.empty()) {
+        m_tried = true;
+        m_template = Resources::LoadTemplate(m_path);
+    }
+    return m_template;
+}
+
+FieldResult FieldTraits<TemplateRef>::Read(TemplateRef& out, const DataNode& node, FieldReadContext&,
+                                           const std::string& path) {
+    if (node.IsNull() || (node.IsString() && node.AsString().empty())) {
+        out = TemplateRef();
+        return {};
+    }
+    if (!node.IsString())
+        return FieldError(path, "expected a template path");
+    const std::string& name = node.AsString();
+    const std::filesystem::path file = Resources::TemplateFile(name);
+    if (file.empty())
+        return FieldError(path, "template path \"" + name + "\" leaves the asset folder");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return FieldError(path, "template \"" + name + "\" not found (no assets/Resources/" + name + ".json)");
+    out = TemplateRef::ByPath(name);
+    return {};
 }
 
 } // namespace Engine

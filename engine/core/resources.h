@@ -42,6 +42,9 @@ public:
     /// The template at "Resources/<path>.json" (e.g. "Prefabs/SoundEffectsManager"), loaded once; null when
     /// absent or broken.
     static std::shared_ptr<Template> LoadTemplate(std::string_view path);
+    /// The file of the template at `path` ("Resources/<path>.json"), or empty when the path would
+    /// leave the asset folder. Nothing is read.
+    static std::filesystem::path TemplateFile(std::string_view path);
     /// The bytes of the text resource `name` ("Resources/<name>" with .txt, .csv, .bytes or .json), or
     /// nothing.
     static std::optional<std::string> LoadText(std::string_view name);

@@ -5,9 +5,9 @@
 #include "engine/render/image_codec.h"
 #include "engine/render/internal/pixel_convert.h"
 #include "engine/render/internal/plain_shapes.h"
+#include "engine/render/internal/raster_cache.h"
 #include "engine/render/internal/vector_document.h"
-
-#include <librsvg/rsvg.h>
+#include "engine/render/internal/vector_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,16 +76,15 @@ RsvgHandle* Handle(const Detail::VectorDocument& doc) {
 
 // Own size of the document: its width and height if it gives them in absolute units, else
 // its view box; a document with neither counts as 100 × 100.
-void ReadOwnSize(RsvgHandle* handle, double& w, double& h) {
+void ReadOwnSize(const Detail::VectorLibrary& svg, RsvgHandle* handle, double& w, double& h) {
     w = h = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0) {
+    if (svg.intrinsicSizeInPixels(handle, &w, &h) && w > 0 && h > 0) {
         return;
     }
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength width{}, height{};
     RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox,
-                                         &viewBox);
+    svg.intrinsicDimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
     if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {
         w = viewBox.width;
         h = viewBox.height;
@@ -118,8 +117,35 @@ Detail::VectorDocument::~VectorDocument() {
         cairo_surface_destroy(r.surface);
     }
     if (handle != nullptr) {
-        g_object_unref(Handle(*this));
+        // A handle exists only once the library was opened, and the library is never closed.
+        std::string error;
+        if (const VectorLibrary* svg = VectorLibrary::Get(error)) {
+            svg->objectUnref(Handle(*this));
+        }
     }
+}
+
+bool Detail::VectorDocument::Parse(std::string& error) {
+    if (handle != nullptr) {
+        return true;
+    }
+    const VectorLibrary* svg = VectorLibrary::Get(error);
+    if (svg == nullptr) {
+        return false;
+    }
+    GError* failure = nullptr;
+    RsvgHandle* parsed = svg->newFromData(source.data(), source.size(), &failure);
+    if (parsed == nullptr) {
+        error = "bad SVG: ";
+        error += failure != nullptr ? failure->message : "unknown error";
+        if (failure != nullptr) {
+            svg->errorFree(failure);
+        }
+        return false;
+    }
+    svg->setDpi(parsed, kSvgDpi);
+    handle = parsed;
+    return true;
 }
 
 Detail::VectorDocument::Raster& Detail::VectorDocument::RasterAt(int w, int h) {
@@ -144,21 +170,36 @@ Detail::VectorDocument::Raster& Detail::VectorDocument::RasterAt(int w, int h) {
     r.height = h;
     r.lastUse = useClock;
     r.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(r.surface);
-    // The whole document is scaled into the raster, so a sprite drawn with another aspect ratio
-    // than its own stretches like a bitmap would.
-    cairo_scale(cr, w / width, h / height);
-    RsvgRectangle viewport{0, 0, width, height};
-    GError* error = nullptr;
-    if (!rsvg_handle_render_document(Handle(*this), cr, &viewport, &error)) {
-        Log::Error(std::string("Sprite: SVG drawing failed: ") +
-                   (error != nullptr ? error->message : "unknown"));
+    RasterCache& cache = RasterCache::Shared();
+    if (!cache.LoadRaster(key, r.surface)) {
+        std::string error;
+        if (Parse(error)) {
+            const VectorLibrary* svg = VectorLibrary::Get(error);
+            cairo_t* cr = cairo_create(r.surface);
+            // The whole document is scaled into the raster, so a sprite drawn with another aspect
+            // ratio than its own stretches like a bitmap would.
+            cairo_scale(cr, w / width, h / height);
+            RsvgRectangle viewport{0, 0, width, height};
+            GError* failure = nullptr;
+            const bool drawn = svg->renderDocument(Handle(*this), cr, &viewport, &failure) != FALSE;
+            if (!drawn) {
+                Log::Error(std::string("Sprite: SVG drawing failed: ") +
+                           (failure != nullptr ? failure->message : "unknown"));
+            }
+            if (failure != nullptr) {
+                svg->errorFree(failure);
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(r.surface);
+            if (drawn) {
+                cache.StoreRaster(key, r.surface);
+            }
+        } else if (!drawFailed) {
+            // The picture stays transparent; saying so once per document is enough.
+            drawFailed = true;
+            Log::Error("Sprite: " + error);
+        }
     }
-    if (error != nullptr) {
-        g_error_free(error);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(r.surface);
     rasters.push_back(r);
     return rasters.back();
 }
@@ -209,20 +250,25 @@ RenderResult<std::shared_ptr<Sprite>> Sprite::FromSvg(std::span<const uint8_t> b
         return Fail("Sprite: the SVG names something outside itself (" + *reference +
                     "); a sprite may read nothing outside the assets folder");
     }
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error);
-    if (handle == nullptr) {
-        std::string message = "Sprite: bad SVG: ";
-        message += error != nullptr ? error->message : "unknown error";
-        if (error != nullptr) {
-            g_error_free(error);
-        }
-        return Fail(message);
-    }
-    rsvg_handle_set_dpi(handle, kSvgDpi);
     auto doc = std::make_unique<Detail::VectorDocument>();
-    doc->handle = handle;
-    ReadOwnSize(handle, doc->width, doc->height);
+    doc->source.assign(bytes.begin(), bytes.end());
+    doc->key = Detail::KeyOf(bytes);
+    Detail::RasterCache& cache = Detail::RasterCache::Shared();
+    if (auto own = cache.LoadOwnSize(doc->key)) {
+        // Parsed successfully before: the document waits until a raster of it is not kept.
+        doc->width = own->first;
+        doc->height = own->second;
+    } else {
+        std::string error;
+        if (!doc->Parse(error)) {
+            return Fail("Sprite: " + error);
+        }
+        std::string unused;
+        ReadOwnSize(*Detail::VectorLibrary::Get(unused), Handle(*doc), doc->width, doc->height);
+        if (doc->width <= kMaxTextureSide && doc->height <= kMaxTextureSide) {
+            cache.StoreOwnSize(doc->key, doc->width, doc->height);
+        }
+    }
     if (!(doc->width <= kMaxTextureSide && doc->height <= kMaxTextureSide)) {
         return Fail("Sprite: the SVG's own size (" + std::to_string(doc->width) + " × " +
                     std::to_string(doc->height) + ") is beyond " + std::to_string(kMaxTextureSide) +
@@ -279,6 +325,10 @@ std::shared_ptr<const Texture> Sprite::RasterAt(int width, int height) const {
         r.texture = std::move(t);
     }
     return r.texture;
+}
+
+void Sprite::SetRasterCacheFolder(const std::filesystem::path& folder, uint64_t maxBytes) {
+    Detail::RasterCache::Shared().SetFolder(folder, maxBytes);
 }
 
 size_t Sprite::cachedRasterCount() const {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -83,6 +84,14 @@ public:
 
     /// Most SVG raster sizes kept per sprite.
     static constexpr size_t kMaxVectorRasters = 6;
+
+    /// Keeps SVG rasters and documents' own sizes in `folder` between runs (at most `maxBytes`,
+    /// the entries used longest ago going first), so pictures drawn before are read back rather
+    /// than parsed and drawn again; an empty folder (the default) keeps them in memory only.
+    static void SetRasterCacheFolder(const std::filesystem::path& folder,
+                                     uint64_t maxBytes = kDefaultRasterCacheBytes);
+    /// The bound of the raster cache unless one is given.
+    static constexpr uint64_t kDefaultRasterCacheBytes = uint64_t{64} << 20;
 
     /// The SVG document, or null for a bitmap (painter use).
     Detail::VectorDocument* vectorDocument() const { return vector_.get(); }

@@ -2,13 +2,16 @@
 // the UI module is all a program does to get its frames drawn, presented and saved.
 
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/host/desktop_window.h"
 #include "engine/host/host.h"
 #include "engine/platform/platform.h"
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/scene_renderer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -16,9 +19,27 @@ namespace Engine {
 
 namespace UI {
 
+namespace {
+
+// SVG rasters are kept between runs in --cache-dir, else in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache) under the product's name; with neither, in memory only.
+std::filesystem::path RasterCacheFolder(const HostOptions& options) {
+    if (const std::string dir = options.Extra("--cache-dir"); !dir.empty())
+        return std::filesystem::path(dir) / "rasters";
+    std::filesystem::path home;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        home = xdg;
+    else if (const char* user = std::getenv("HOME"); user && *user == '/')
+        home = std::filesystem::path(user) / ".cache";
+    return home.empty() ? home : home / options.productName / "rasters";
+}
+
+} // namespace
+
 void InstallRenderer(Host& host) {
     SceneRenderer& renderer = SceneRenderer::Shared();
     renderer.Reset();
+    Sprite::SetRasterCacheFolder(RasterCacheFolder(host.options()));
     // The headless screen is the size asked for on the command line, as the window is.
     if (auto* desktop = dynamic_cast<DesktopDisplay*>(&Platform::Display()))
         desktop->SetWindowSize(host.options().width, host.options().height);
@@ -54,9 +75,17 @@ void InstallRenderer(Host& host) {
         auto began = std::make_shared<std::chrono::steady_clock::time_point>();
         runtime.AddHook(FramePhase::Input, [began] { *began = std::chrono::steady_clock::now(); });
         runtime.AddHook(FramePhase::Render, [&renderer] { renderer.RenderFrame(); });
-        runtime.AddHook(FramePhase::EndOfFrame, [began, out] {
+        // A frame in which a scene opened names it after its time, so scene openings can be found.
+        auto shown = std::make_shared<const Scene*>(nullptr);
+        runtime.AddHook(FramePhase::EndOfFrame, [began, out, shown, rt = &runtime] {
             std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - *began;
-            *out << took.count() << '\n';
+            *out << took.count();
+            if (const Scene* active = rt->activeScene(); active != *shown) {
+                *shown = active;
+                if (active)
+                    *out << ' ' << active->name();
+            }
+            *out << '\n';
         });
     }
     const std::string screenshot = host.options().Extra("--screenshot");

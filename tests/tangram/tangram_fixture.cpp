@@ -123,7 +123,7 @@ TangramPlayController* TangramTest::MakePlayScreen(std::vector<std::shared_ptr<E
     play->sendSoundPopup = popup;
     play->BubbleAnim = bubble;
     play->DragAndRotateIconTemplate = Engine::Resources::LoadTemplate("Prefabs/Icon");
-    play->levels = std::move(levels);
+    play->levels.assign(levels.begin(), levels.end());
     screen->SetActive(false);
     return play;
 }

@@ -22,6 +22,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text_label.h"
+#include "engine/ui/ui_image.h"
 #include "engine/ui/ui_rect.h"
 #include "localization/internal/localization_test_access.h"
 #include "localization/localization.h"
@@ -202,6 +203,24 @@ public:
     TangramPlayController* play = nullptr;
     TangramSendController* send = nullptr;
 };
+
+TEST_F(ShippedSceneTest, OpeningTheSceneReadsNoLevelAndALevelIsReadWhenItOpens) {
+    Open();
+    ASSERT_EQ(play->levels.size(), 30u);
+    for (const TemplateRef& level : play->levels)
+        EXPECT_FALSE(level.IsLoaded()) << level.path() << " was read with the scene";
+    // The cards show their previews from the scene's own pictures, not from the levels.
+    for (const auto& button : map->levelButtons) {
+        ASSERT_TRUE(button && button->preview) << "a card without its preview";
+        EXPECT_TRUE(button->preview->sprite()) << button->sceneObject().name << " shows no preview";
+    }
+    map->OnLevelPlayButton(map->levelButtons[0].Get());
+    Step();
+    ASSERT_NE(Level(), nullptr) << "level 1 opened";
+    EXPECT_TRUE(play->levels[0].IsLoaded());
+    for (size_t i = 1; i < play->levels.size(); ++i)
+        EXPECT_FALSE(play->levels[i].IsLoaded()) << "opening level 1 read " << play->levels[i].path();
+}
 
 TEST_F(ShippedSceneTest, TheMapCentresEveryCardAtEveryScreenShape) {
     for (const Screen& s : kScreens) {

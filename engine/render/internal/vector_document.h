@@ -1,12 +1,16 @@
 #pragma once
 // Private to the render module: an SVG document and its rasters, one per pixel size drawn.
+// The document is parsed only when a raster has to be drawn (or its own size is not known from the
+// raster cache), so pictures kept on disk never need the SVG library.
 
+#include "engine/render/internal/raster_cache.h"
 #include "engine/render/texture.h"
 
 #include <cairo.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Engine::Detail {
@@ -19,7 +23,10 @@ struct VectorDocument {
         uint64_t lastUse = 0;
     };
 
-    void* handle = nullptr;       // the parsed document (RsvgHandle); opaque here to keep GLib out of callers
+    std::vector<uint8_t> source;  // the SVG's bytes, parsed at the first drawing that needs them
+    ContentKey key;               // of `source`, for the raster cache
+    void* handle = nullptr;       // the parsed document (RsvgHandle), or null; opaque to keep GLib out of callers
+    bool drawFailed = false;      // the document could not be parsed for drawing (logged once)
     double width = 0, height = 0; // own size in pixels
     std::vector<Raster> rasters;
     uint64_t useClock = 0;
@@ -29,7 +36,11 @@ struct VectorDocument {
     VectorDocument& operator=(const VectorDocument&) = delete;
     ~VectorDocument();
 
-    /// The raster at width × height (clamped to 1..kMaxTextureSide), drawn now if not kept yet.
+    /// Parses `source` unless it has been; false, with `error`, when the SVG library cannot be
+    /// opened or the document is refused.
+    bool Parse(std::string& error);
+    /// The raster at width × height (clamped to 1..kMaxTextureSide): kept, read from the raster
+    /// cache, or drawn now (and stored there).
     Raster& RasterAt(int w, int h);
 };
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 using namespace Engine;
 using namespace AudioTest;
@@ -254,6 +256,69 @@ TEST_F(AudioClipTest, GeneratedPcmIsTakenAsStereoFrames) {
     EXPECT_EQ(odd->frames(), 1);
     EXPECT_EQ(odd->samples().size(), 2u);
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, "odd"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Deferred clips: nothing is read until the clip is needed, a long one at the mixer's rate is
+// decoded as it plays, and whatever the way, the samples are those of a clip decoded at once.
+TEST_F(AudioClipTest, ADeferredClipDecodesWhenFirstNeededIntoTheSameSamples) {
+    struct Case {
+        const char* what;
+        const char* file;
+        int format;
+        int rate;
+        double seconds;
+        bool asItPlays; // only its start is decoded when a voice starts it
+    };
+    const Case cases[] = {
+        {"a short WAV", "short.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 0.5, false},
+        {"a long WAV at the mixer's rate", "long.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 6.5, true},
+        {"a long Ogg at the mixer's rate", "long.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 6.5, true},
+        {"a long WAV that is resampled", "long44.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 6.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int frames = static_cast<int>(c.seconds * c.rate);
+        ASSERT_TRUE(WriteSoundFile(scratch.File(c.file), c.format, c.rate, 2, Sines(c.rate, frames, {440, 660}, 0.5)));
+        const AudioClipResult atOnce = AudioClip::TryLoadFile(scratch.File(c.file));
+        ASSERT_TRUE(atOnce) << atOnce.error;
+
+        auto clip = AudioClip::Deferred(scratch.File(c.file));
+        EXPECT_FALSE(clip->isDecoded()) << "nothing is read before the clip is needed";
+        EXPECT_EQ(clip->name(), scratch.File(c.file));
+        clip->PrepareForPlay();
+        EXPECT_EQ(clip->MixFrames(), atOnce.clip->frames());
+        if (c.asItPlays) {
+            EXPECT_GE(clip->ReadyFrames(), static_cast<int64_t>(AudioClip::kDecodeAheadSeconds * AudioClip::SampleRate));
+            EXPECT_LT(clip->ReadyFrames(), clip->MixFrames() / 2) << "a start decodes the lead only";
+            EXPECT_FALSE(clip->isDecoded());
+        } else {
+            EXPECT_TRUE(clip->isDecoded());
+        }
+        const auto want = atOnce.clip->samples();
+        const auto got = clip->samples();
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin())) << "sample for sample";
+        EXPECT_TRUE(clip->isDecoded());
+        EXPECT_EQ(Log::CountContaining(LogLevel::Error, ""), 0);
+    }
+}
+
+TEST_F(AudioClipTest, ADeferredClipThatCannotBeDecodedIsSilentWithItsErrorLoggedWhenFound) {
+    {
+        std::ofstream(scratch.File("noise.wav"), std::ios::binary) << "RIFF....WAVEnot a sound at all";
+    }
+    auto clip = AudioClip::Deferred(scratch.File("noise.wav"));
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, ""), 0) << "nothing is read before it is needed";
+    clip->PrepareForPlay();
+    EXPECT_EQ(clip->MixFrames(), 0) << "an empty clip, which ends at once";
+    EXPECT_TRUE(clip->isDecoded());
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "Audio clip '" + scratch.File("noise.wav") + "'"), 1);
+    EXPECT_EQ(clip->frames(), 0);
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, ""), 1) << "and only once";
 }
 
 } // namespace

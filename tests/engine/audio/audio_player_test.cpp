@@ -555,3 +555,58 @@ TEST_F(AudioPlayerTest, TheDesktopSystemWithoutASoundCardStillKeepsTime) {
 }
 
 } // namespace
+
+namespace {
+
+// A clip named by scene data is decoded when it is first played: the frame that plays it hears
+// it from its first sample, exactly as a clip decoded beforehand, also when it is long enough to
+// be decoded as it plays and when it loops.
+TEST_F(AudioPlayerTest, AClipFromSceneDataIsDecodedAtItsFirstPlayAndSoundsAsOneDecodedBefore) {
+    struct AssetRootScope {
+        std::filesystem::path previous = Resources::assetRoot();
+        ~AssetRootScope() { Resources::SetAssetRoot(previous); }
+    } restoreRoot;
+    Resources::SetAssetRoot(scratch.path);
+    std::filesystem::create_directories(scratch.path / "Sounds");
+    struct Case {
+        const char* what;
+        const char* file;
+        double seconds;
+        bool loop;
+    };
+    const Case cases[] = {
+        {"a short clip", "Sounds/short.wav", 0.4, false},
+        {"a long clip, decoded as it plays", "Sounds/long.wav", 7.0, false},
+        {"a long looped clip", "Sounds/theme.wav", 4.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int frames = static_cast<int>(c.seconds * AudioClip::SampleRate);
+        ASSERT_TRUE(WriteSoundFile(scratch.File(c.file), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1,
+                                   Sines(48000, frames, {330}, 0.6)));
+        const auto recordPlaying = [&](std::shared_ptr<AudioClip> clip) {
+            Fresh();
+            auto* player = AddPlayer(SceneObject::Create("Speaker"), clip);
+            player->SetLoop(c.loop);
+            Step(3);
+            player->Play();
+            Step(static_cast<int>((c.seconds + 2.5) * 60));
+            return Mix();
+        };
+        const AudioClipResult atOnce = AudioClip::TryLoadFile(scratch.File(c.file));
+        ASSERT_TRUE(atOnce) << atOnce.error;
+        const std::vector<float> expected = recordPlaying(atOnce.clip);
+
+        Resources::ClearCache();
+        auto fromData = Resources::Load<AudioClip>(c.file);
+        ASSERT_TRUE(fromData);
+        EXPECT_FALSE(fromData->isDecoded()) << "loading the clip decodes nothing";
+        const std::vector<float> heard = recordPlaying(fromData);
+        ASSERT_EQ(heard.size(), expected.size());
+        EXPECT_EQ(FirstSound(heard), FirstSound(expected)) << "it starts on the frame it was played";
+        EXPECT_TRUE(heard == expected) << "sample for sample";
+        EXPECT_TRUE(fromData->isDecoded()) << "decoded by the time it played through";
+    }
+}
+
+} // namespace

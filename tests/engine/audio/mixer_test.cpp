@@ -302,3 +302,38 @@ TEST_F(MixerTest, MixingOnAnotherThreadWhileTheGameChangesVoices) {
 }
 
 } // namespace
+
+namespace {
+
+// When the game has not kept a clip decoded ahead of its voice (a stall longer than the lead),
+// the voice waits in silence where the decoded part ends and carries on from that very sample.
+TEST_F(MixerTest, AVoiceAheadOfItsDecodedClipWaitsAndSkipsNothing) {
+    ScratchDir scratch;
+    const int frames = 6 * AudioClip::SampleRate;
+    std::vector<float> mono(static_cast<size_t>(frames));
+    for (int f = 0; f < frames; ++f)
+        mono[f] = 0.25f + 0.5f * static_cast<float>(f % 1000) / 1000.0f; // never silent
+    ASSERT_TRUE(WriteSoundFile(scratch.File("long.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, mono));
+    const auto clip = AudioClip::Deferred(scratch.File("long.wav"));
+    Voice voice(mixer);
+    voice.SetClip(clip);
+    voice.Play(); // decodes the lead
+    const int64_t lead = clip->ReadyFrames();
+    ASSERT_LT(lead, frames);
+
+    // No Update while 3 s are mixed: the voice runs into the end of what is decoded.
+    const auto stalled = MixFrames(3 * AudioClip::SampleRate);
+    for (int64_t f = 0; f < lead; ++f)
+        ASSERT_EQ(stalled[f * 2], mono[f]) << "frame " << f;
+    for (int64_t f = lead; f < 3 * AudioClip::SampleRate; ++f)
+        ASSERT_EQ(stalled[f * 2], 0.0f) << "frame " << f << " waits";
+
+    mixer.Update(); // decodes ahead again
+    EXPECT_GT(clip->ReadyFrames(), lead);
+    const auto resumed = MixFrames(512);
+    for (int f = 0; f < 512; ++f)
+        ASSERT_EQ(resumed[f * 2], mono[lead + f]) << "frame " << f << " carries on where it waited";
+    EXPECT_TRUE(voice.isPlaying());
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/scene_data_hooks.h"
+#include "engine/core/template_ref.h"
 
 #include <cmath>
 
@@ -559,6 +560,67 @@ TEST_F(SceneDataTest, ATemplateFieldHoldsTheTemplateByResourcePath) {
     const Kitchen& k = *scene->roots()[0]->GetComponent<Kitchen>();
     ASSERT_TRUE(k.spawn);
     EXPECT_EQ(k.spawn, Resources::LoadTemplate("Prefabs/Robot"));
+}
+
+// A list of templates read only when one is used, as the play screen holds its levels.
+class Levels : public Component {
+public:
+    std::vector<TemplateRef> levels;
+};
+ORVALE_REGISTER_TYPE(Levels, "Tests.Data.Levels") {
+    type.Field("levels", &Levels::levels);
+}
+
+std::string LevelsWith(const std::string& list) {
+    return R"({"objects": [{"name": "Play", "components": [{"type": "Tests.Data.Levels", "fields": {"levels": )" +
+           list + "}}]}]}";
+}
+
+TEST_F(SceneDataTest, ALazyTemplateIsReadAtItsFirstUseNotWithTheScene) {
+    Write("Resources/Levels/One.json", kRobotTemplate);
+    Write("Resources/Levels/Two.json", R"({"object": {"name": "Two"}})");
+    Write("Resources/Levels/Broken.json", R"({"object": {"name": "B", "components": [{"type": "Tests.Data.Nope"}]}})");
+    Write("scenes/Play.json", LevelsWith(R"(["Levels/One", "Levels/Two", "Levels/Broken", ""])"));
+    std::string error;
+    auto scene = Load(*this, "Play", error);
+    ASSERT_TRUE(scene) << error << " (a broken template is found when it is used)";
+    const Levels& l = *scene->roots()[0]->GetComponent<Levels>();
+    ASSERT_EQ(l.levels.size(), 4u);
+    for (const TemplateRef& level : l.levels)
+        EXPECT_FALSE(level.IsLoaded()) << level.path() << " was read with the scene";
+    EXPECT_EQ(l.levels[1].path(), "Levels/Two");
+
+    ASSERT_TRUE(l.levels[1]);
+    EXPECT_EQ(l.levels[1]->root().name, "Two");
+    EXPECT_FALSE(l.levels[0].IsLoaded()) << "using one level reads only that one";
+    EXPECT_EQ(l.levels[1].Get(), Resources::LoadTemplate("Levels/Two")) << "shared with the resource cache";
+
+    Log::ClearCapture();
+    EXPECT_FALSE(l.levels[2]) << "a broken template reads as no template";
+    EXPECT_FALSE(l.levels[2].Get()) << "and is tried once";
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "assets/Resources/Levels/Broken.json: "
+                                                    "object.components[0].type: unknown type"),
+              1);
+    EXPECT_FALSE(l.levels[3]) << "an empty path is no template";
+
+    struct Case {
+        const char* what;
+        const char* list;
+        const char* fault;
+    };
+    const Case refused[] = {
+        {"a missing file", R"(["Levels/One", "Levels/Three"])",
+         "levels[1]: template \"Levels/Three\" not found (no assets/Resources/Levels/Three.json)"},
+        {"a path out of the asset folder", R"(["../Levels/One"])",
+         "levels[0]: template path \"../Levels/One\" leaves the asset folder"},
+        {"not a path", R"([3])", "levels[0]: expected a template path"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        Write("scenes/Bad.json", LevelsWith(c.list));
+        EXPECT_FALSE(Load(*this, "Bad", error));
+        EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    }
 }
 
 TEST_F(SceneDataTest, BrokenTemplatesAreRefusedWithTheirFileAndPath) {
