@@ -17,9 +17,11 @@ namespace Engine {
 
 namespace {
 
-// A partial redraw pays off while the changed box is a modest part of the picture; beyond that
+// A partial redraw pays off while the changed boxes are a modest part of the picture; beyond that
 // one clear and a full pass are cheaper than testing every command against the box.
 constexpr float kPartialShare = 0.6f;
+// Changes far apart are drawn as separate boxes, up to this many (then the nearest are merged).
+constexpr size_t kMaxDamageBoxes = 8;
 
 // A camera's picture that the screen shows through a raw image is drawn again first, so what the
 // screen shows of it is current. Cameras whose picture nothing on the screen shows render only
@@ -98,34 +100,42 @@ const RenderTexture& SceneRenderer::RenderFrame() {
     Detail::BuildFrame(view, *m_next);
     m_stats.commands = m_next->size();
 
-    std::optional<Rect> damage;
-    bool full = !m_valid || m_alwaysRedraw || !(background == m_lastBackground) || background.a < 1;
-    if (!full) {
-        damage = Detail::Damage(*m_last, *m_next);
-        if (!damage) {
+    Detail::DamagePlan plan;
+    plan.full = !m_valid || m_alwaysRedraw || !(background == m_lastBackground) || background.a < 1;
+    if (!plan.full) {
+        plan = Detail::PlanDamage(Detail::Damage(*m_last, *m_next), size, kMaxDamageBoxes, kPartialShare);
+        if (!plan.full && plan.boxes.empty()) {
             ++m_stats.reused;
             std::swap(m_last, m_next);
             return *m_frame;
         }
-        *damage = Detail::PixelAligned(*damage, size);
-        full = damage->width * damage->height > kPartialShare * size.x * size.y;
     }
     {
         Painter painter(*m_frame);
-        if (full) {
+        if (plan.full) {
             painter.Clear(background);
             // The whole target as the damage: commands wholly off the picture (map cards scrolled
             // out of view) are skipped before the painter walks them.
             const Rect whole = Rect::MinMaxRect(0, 0, size.x, size.y);
             m_stats.painted = Detail::PaintCommands(painter, *m_next, &whole, size.y);
             ++m_stats.fullRedraws;
-        } else if (damage->width > 0 && damage->height > 0) {
-            painter.PushClipRect(*damage);
-            painter.FillRect(*damage, background);
-            painter.PopClipRect();
-            m_stats.painted = Detail::PaintCommands(painter, *m_next, &*damage, size.y);
+        } else {
+            // Each box is cleared and drawn from the whole list in order, clipped to itself, so
+            // it ends up as a full redraw would leave it.
+            m_stats.painted = 0;
+            for (const Rect& box : plan.boxes) {
+                painter.PushClipRect(box);
+                painter.FillRect(box, background);
+                painter.PopClipRect();
+                m_stats.painted += Detail::PaintCommands(painter, *m_next, &box, size.y);
+            }
             ++m_stats.partialRedraws;
-            m_stats.lastDamage = *damage;
+            Rect all = plan.boxes[0];
+            for (const Rect& box : plan.boxes)
+                all = Rect::MinMaxRect(std::min(all.xMin(), box.xMin()), std::min(all.yMin(), box.yMin()),
+                                       std::max(all.xMax(), box.xMax()), std::max(all.yMax(), box.yMax()));
+            m_stats.lastDamage = all;
+            m_stats.damageBoxes = std::move(plan.boxes);
         }
     }
     std::swap(m_last, m_next);

@@ -181,8 +181,16 @@ void DrawListBuilder::Finish(DrawCommand& c, Rect localBounds) {
     const Rect screen = TransformedBounds(xf, localBounds);
     Rect b = Rect::MinMaxRect(screen.xMin() - 1, targetHeight - screen.yMax() - 1, screen.xMax() + 1,
                               targetHeight - screen.yMin() + 1);
-    if (hasClip)
+    if (hasClip) {
         b = Intersect(b, clip);
+        // Content a scroll view's viewport cuts away entirely is not drawn at all (the map's cards
+        // scrolled out of view): the command goes again. Its number among the component's
+        // commands stays used, so the others keep their keys.
+        if (b.width <= 0 || b.height <= 0) {
+            commands->pop_back();
+            return;
+        }
+    }
     c.bounds = b;
 }
 
@@ -320,12 +328,43 @@ void MarkRenderTextureChanged(const RenderTexture* texture) {
     ++RenderTextureVersions()[texture];
 }
 
-std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after) {
-    std::optional<Rect> damage;
+namespace {
+
+float Area(Rect r) {
+    return r.width > 0 && r.height > 0 ? r.width * r.height : 0;
+}
+
+// Past this many moved commands, each one's whole bounds count instead of its overlaps with the
+// commands it changed places with (a handful of moves is the usual case: a piece picked up).
+constexpr size_t kMaxPairedMoves = 32;
+
+// The positions in `seq` of one longest increasing run (not necessarily contiguous).
+std::vector<bool> InLongestIncreasing(const std::vector<size_t>& seq) {
+    std::vector<size_t> tails;                          // positions in seq: the smallest tail of each length
+    std::vector<size_t> before(seq.size(), SIZE_MAX); // the position preceding each in its run
+    for (size_t k = 0; k < seq.size(); ++k) {
+        auto it = std::lower_bound(tails.begin(), tails.end(), seq[k],
+                                   [&](size_t pos, size_t value) { return seq[pos] < value; });
+        if (it != tails.begin())
+            before[k] = *(it - 1);
+        if (it == tails.end())
+            tails.push_back(k);
+        else
+            *it = k;
+    }
+    std::vector<bool> in(seq.size(), false);
+    for (size_t k = tails.empty() ? SIZE_MAX : tails.back(); k != SIZE_MAX; k = before[k])
+        in[k] = true;
+    return in;
+}
+
+} // namespace
+
+std::vector<Rect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after) {
+    std::vector<Rect> damage;
     auto add = [&](Rect r) {
-        if (r.width <= 0 || r.height <= 0)
-            return;
-        damage = damage ? Union(*damage, r) : r;
+        if (r.width > 0 && r.height > 0)
+            damage.push_back(r);
     };
     bool sameKeys = before.size() == after.size();
     for (size_t i = 0; sameKeys && i < before.size(); ++i)
@@ -338,26 +377,25 @@ std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::ve
             }
         return damage;
     }
-    // Commands came or went: match the rest by who drew them.
+    // Commands came, went or moved: match the rest by who drew them.
     std::unordered_map<uint64_t, size_t> oldIndex;
     oldIndex.reserve(before.size());
     for (size_t i = 0; i < before.size(); ++i)
         oldIndex[before[i].key] = i;
     std::vector<bool> matched(before.size(), false);
-    size_t previous = 0;
-    bool any = false;
-    for (const DrawCommand& c : after) {
+    std::vector<size_t> oldOf;   // old index of each matched command, in the new order
+    std::vector<size_t> newOf;   // its new index
+    for (size_t j = 0; j < after.size(); ++j) {
+        const DrawCommand& c = after[j];
         auto it = oldIndex.find(c.key);
         if (it == oldIndex.end() || matched[it->second]) {
             add(c.bounds);
             continue;
         }
         const size_t i = it->second;
-        if (any && i < previous)
-            return Rect{-1e9f, -1e9f, 2e9f, 2e9f}; // reordered: everything
-        previous = i;
-        any = true;
         matched[i] = true;
+        oldOf.push_back(i);
+        newOf.push_back(j);
         if (!(before[i] == c)) {
             add(before[i].bounds);
             add(c.bounds);
@@ -366,7 +404,121 @@ std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::ve
     for (size_t i = 0; i < before.size(); ++i)
         if (!matched[i])
             add(before[i].bounds);
+
+    // A pixel looks different only where two commands that both cover it changed places. Every such
+    // pair has a member outside one longest run of commands that kept their order: the moved ones.
+    const std::vector<bool> kept = InLongestIncreasing(oldOf);
+    std::vector<size_t> moved;
+    for (size_t k = 0; k < oldOf.size(); ++k)
+        if (!kept[k])
+            moved.push_back(k);
+    if (moved.size() > kMaxPairedMoves) {
+        for (size_t k : moved) {
+            add(before[oldOf[k]].bounds);
+            add(after[newOf[k]].bounds);
+        }
+        return damage;
+    }
+    for (size_t m : moved)
+        for (size_t o = 0; o < oldOf.size(); ++o) {
+            if (o == m || (!kept[o] && o < m))
+                continue; // a pair of two moved commands is looked at from the first of them
+            if ((oldOf[m] < oldOf[o]) == (m < o))
+                continue; // the pair kept its order
+            const Rect& bm = before[oldOf[m]].bounds;
+            const Rect& bo = before[oldOf[o]].bounds;
+            const Rect& am = after[newOf[m]].bounds;
+            const Rect& ao = after[newOf[o]].bounds;
+            if (Touches(bm, bo))
+                add(Intersect(bm, bo));
+            if (Touches(am, ao))
+                add(Intersect(am, ao));
+        }
     return damage;
+}
+
+namespace {
+
+// Painting one more box costs a clear, a clip and a walk over the command list: about what
+// painting this many pixels costs.
+constexpr float kPassPixels = 64 * 64;
+
+bool Near(Rect a, Rect b) {
+    if (Touches(a, b))
+        return true;
+    return Area(Union(a, b)) <= Area(a) + Area(b) + kPassPixels;
+}
+
+// Merges overlapping or near boxes until none are left.
+void MergeNear(std::vector<Rect>& boxes) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (Near(boxes[i], boxes[j])) {
+                    boxes[i] = Union(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+}
+
+} // namespace
+
+DamagePlan PlanDamage(const std::vector<Rect>& damage, Vec2 size, size_t maxBoxes, float fullShare) {
+    DamagePlan plan;
+    std::vector<Rect> boxes;
+    for (const Rect& r : damage) {
+        const Rect p = PixelAligned(r, size);
+        if (p.width <= 0 || p.height <= 0)
+            continue;
+        // Each new box joins the first it is near; the settling below catches chains.
+        bool joined = false;
+        for (Rect& b : boxes)
+            if (Near(b, p)) {
+                b = Union(b, p);
+                joined = true;
+                break;
+            }
+        if (!joined)
+            boxes.push_back(p);
+    }
+    MergeNear(boxes);
+    maxBoxes = std::max<size_t>(maxBoxes, 1);
+    while (boxes.size() > maxBoxes) {
+        size_t bi = 0, bj = 1;
+        float growth = INFINITY;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const float g = Area(Union(boxes[i], boxes[j])) - Area(boxes[i]) - Area(boxes[j]);
+                if (g < growth) {
+                    growth = g;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        boxes[bi] = Union(boxes[bi], boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bj));
+        MergeNear(boxes);
+    }
+    if (boxes.empty())
+        return plan;
+    float separate = 0;
+    Rect all = boxes[0];
+    for (const Rect& b : boxes) {
+        separate += Area(b) + kPassPixels;
+        all = Union(all, b);
+    }
+    if (boxes.size() > 1 && Area(all) + kPassPixels <= separate)
+        boxes = {all};
+    const float covered = boxes.size() == 1 ? Area(boxes[0]) : separate - kPassPixels * static_cast<float>(boxes.size());
+    if (covered > fullShare * size.x * size.y) {
+        plan.full = true;
+        return plan;
+    }
+    plan.boxes = std::move(boxes);
+    return plan;
 }
 
 Rect PixelAligned(Rect r, Vec2 size) {
