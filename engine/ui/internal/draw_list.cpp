@@ -91,6 +91,15 @@ bool Collapsed(const Placement& p) {
     return !p.plain && (p.sx == 0 || p.sy == 0 || !std::isfinite(p.sx) || !std::isfinite(p.sy));
 }
 
+// A picture drawn turned (or mirrored) is resampled through a transform.
+bool IsTurnedPicture(const DrawCommand& c, float targetHeight) {
+    if (c.kind != CommandKind::Sprite && c.kind != CommandKind::Texture && c.kind != CommandKind::RenderTexture)
+        return false;
+    if (c.kind == CommandKind::Sprite && c.spriteOptions.rotation != 0)
+        return true;
+    return !PlacementOf(c, targetHeight).plain;
+}
+
 void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight) {
     const Placement p = PlacementOf(c, targetHeight);
     if (Collapsed(p))
@@ -504,21 +513,31 @@ DamagePlan PlanDamage(const std::vector<Rect>& damage, Vec2 size, size_t maxBoxe
     }
     if (boxes.empty())
         return plan;
-    float separate = 0;
+    float separate = 0, covered = 0;
     Rect all = boxes[0];
     for (const Rect& b : boxes) {
-        separate += Area(b) + kPassPixels;
+        covered += Area(b);
         all = Union(all, b);
     }
-    if (boxes.size() > 1 && Area(all) + kPassPixels <= separate)
+    separate = covered + kPassPixels * static_cast<float>(boxes.size());
+    if (boxes.size() > 1 && Area(all) + kPassPixels <= separate) {
         boxes = {all};
-    const float covered = boxes.size() == 1 ? Area(boxes[0]) : separate - kPassPixels * static_cast<float>(boxes.size());
+        covered = Area(all);
+    }
     if (covered > fullShare * size.x * size.y) {
         plan.full = true;
         return plan;
     }
     plan.boxes = std::move(boxes);
     return plan;
+}
+
+Rect TurnedPicturesAround(const std::vector<DrawCommand>& commands, Rect box, Vec2 size) {
+    Rect around = box;
+    for (const DrawCommand& c : commands)
+        if (Touches(c.bounds, box) && IsTurnedPicture(c, size.y))
+            around = Union(around, c.bounds);
+    return PixelAligned(around, size);
 }
 
 Rect PixelAligned(Rect r, Vec2 size) {
