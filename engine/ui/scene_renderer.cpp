@@ -9,6 +9,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/internal/frame_builder.h"
+#include "engine/ui/sprite_display.h"
 #include "engine/ui/ui_raw_image.h"
 
 #include <algorithm>
@@ -23,24 +24,45 @@ constexpr float kPartialShare = 0.6f;
 // Changes far apart are drawn as separate boxes, up to this many (then the nearest are merged).
 constexpr size_t kMaxDamageBoxes = 8;
 
+// What a screen frame draws, gathered in one pass over the running components (it runs every
+// frame, over every component of the open scenes).
+struct Sources {
+    std::vector<SpriteDisplay*> displays;
+    std::vector<Canvas*> canvases; // root screen canvases, in drawing order
+};
+
 // A camera's picture that the screen shows through a raw image is drawn again first, so what the
 // screen shows of it is current. Cameras whose picture nothing on the screen shows render only
 // when asked.
-void RefreshShownCameraPictures() {
+Sources GatherAndRefreshCameraPictures() {
+    Sources out;
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt)
-        return;
+        return out;
     std::vector<const RenderTexture*> shown;
     std::vector<Camera*> cameras;
     rt->VisitActiveComponents([&](Component& c) {
-        if (auto* raw = dynamic_cast<UIRawImage*>(&c); raw && raw->isActiveAndEnabled() && raw->renderTexture())
-            shown.push_back(raw->renderTexture().get());
-        else if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->isActiveAndEnabled() && cam->targetTexture())
+        if (auto* raw = dynamic_cast<UIRawImage*>(&c)) {
+            if (raw->isActiveAndEnabled() && raw->renderTexture())
+                shown.push_back(raw->renderTexture().get());
+        } else if (auto* d = dynamic_cast<SpriteDisplay*>(&c)) {
+            if (d->isActiveAndEnabled() && !d->IsDestroyPending())
+                out.displays.push_back(d);
+        } else if (auto* canvas = dynamic_cast<Canvas*>(&c)) {
+            // As Canvas::RootCanvasesInDrawOrder picks them.
+            if (canvas->isActiveAndEnabled() && !canvas->IsDestroyPending() && canvas->isRootCanvas() &&
+                !canvas->isOffScreen())
+                out.canvases.push_back(canvas);
+        } else if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->isActiveAndEnabled() && cam->targetTexture()) {
             cameras.push_back(cam);
+        }
     });
+    std::stable_sort(out.canvases.begin(), out.canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder() < b->sortOrder(); });
     for (Camera* cam : cameras)
         if (std::find(shown.begin(), shown.end(), cam->targetTexture().get()) != shown.end())
             cam->Render();
+    return out;
 }
 
 } // namespace
@@ -77,7 +99,7 @@ void SceneRenderer::MarkRenderTextureChanged(const RenderTexture* texture) {
 
 const RenderTexture& SceneRenderer::RenderFrame() {
     ++m_stats.frames;
-    RefreshShownCameraPictures();
+    const Sources sources = GatherAndRefreshCameraPictures();
     const Vec2 size = Canvas::ScreenSize();
     const int w = ClampedCast<int>(size.x, 0, kMaxTextureSide),
               h = ClampedCast<int>(size.y, 0, kMaxTextureSide);
@@ -88,6 +110,8 @@ const RenderTexture& SceneRenderer::RenderFrame() {
     Detail::FrameView view;
     view.targetSize = size;
     view.screenSize = size;
+    view.spriteDisplays = &sources.displays;
+    view.rootCanvases = &sources.canvases;
     ColorRGBA background = defaultBackground;
     if (Camera* main = Camera::main()) {
         background = main->backgroundColor();
