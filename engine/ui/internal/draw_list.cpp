@@ -100,7 +100,41 @@ bool IsTurnedPicture(const DrawCommand& c, float targetHeight) {
     return !PlacementOf(c, targetHeight).plain;
 }
 
-void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight) {
+// Cuts an open line (painter pixels) down to the one stretch of it that reaches `visible`, with a
+// whole segment more at each end: a long line (the map's route past every card) is stroked only
+// where it can be seen. The ends it gets lie a segment outside, so their caps cannot reach in
+// where joins were, and one stretch is stroked in one piece, so a see-through line never blends
+// twice over itself. Nothing is left when no segment comes near.
+void KeepSeenStretch(std::vector<Vec2>& pts, const StrokeStyle& s, Rect visible) {
+    if (pts.size() < 3)
+        return;
+    const float reach = 0.5f * s.width * std::max(s.miterLimit, 2.0f) + 2;
+    const Rect near = Rect::MinMaxRect(visible.xMin() - reach, visible.yMin() - reach, visible.xMax() + reach,
+                                       visible.yMax() + reach);
+    size_t first = pts.size(), last = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const Rect seg = Rect::MinMaxRect(std::min(pts[i].x, pts[i + 1].x), std::min(pts[i].y, pts[i + 1].y),
+                                          std::max(pts[i].x, pts[i + 1].x), std::max(pts[i].y, pts[i + 1].y));
+        if (seg.xMax() >= near.xMin() && seg.xMin() <= near.xMax() && seg.yMax() >= near.yMin() &&
+            seg.yMin() <= near.yMax()) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (first == pts.size()) {
+        pts.clear();
+        return;
+    }
+    // Segments first..last reach in; one more on each side keeps their outer joins.
+    const size_t from = first > 0 ? first - 1 : 0;
+    const size_t to = std::min(last + 2, pts.size() - 1); // last point kept
+    if (from == 0 && to == pts.size() - 1)
+        return;
+    pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(to) + 1, pts.end());
+    pts.erase(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight, const Rect* visible) {
     const Placement p = PlacementOf(c, targetHeight);
     if (Collapsed(p))
         return;
@@ -147,7 +181,10 @@ void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight) {
             StrokeStyle s = c.stroke;
             if (p.plain)
                 s.width *= std::sqrt(p.sx * p.sy);
-            painter.StrokePolyline(pts, s, c.color);
+            if (p.plain && visible && !s.closed)
+                KeepSeenStretch(pts, s, *visible);
+            if (!pts.empty())
+                painter.StrokePolyline(pts, s, c.color);
         }
         break;
     }
@@ -310,7 +347,14 @@ size_t PaintCommands(Painter& painter, const std::vector<DrawCommand>& commands,
             if (clipOpen)
                 painter.PushClipRect(c.clip);
         }
-        PaintOne(painter, c, targetHeight);
+        // What of the target this command can reach: the damage and its own clip.
+        Rect visible;
+        const bool bounded = damage || c.hasClip;
+        if (damage && c.hasClip)
+            visible = Intersect(*damage, c.clip);
+        else if (bounded)
+            visible = damage ? *damage : c.clip;
+        PaintOne(painter, c, targetHeight, bounded ? &visible : nullptr);
         ++painted;
     }
     if (clipOpen)

@@ -6,6 +6,8 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/shine_effect.h"
 #include "engine/ui/text_label.h"
+#include "engine/ui/ui_polyline.h"
+#include "engine/ui/camera.h"
 #include "engine/ui/ui_toggle.h"
 
 #include <algorithm>
@@ -433,6 +435,57 @@ TEST_F(PartialRedrawTest, ContentOutsideAScrollViewsViewportBuildsNoCommands) {
     renderer.RenderFrame();
     EXPECT_EQ(renderer.stats().commands, kFixed + 10);
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, ""), 0);
+}
+
+// A long line is stroked only along the stretch that reaches the picture (the map's route past
+// all its cards): what the screen shows of a see-through zigzag that runs far off both sides and
+// crosses itself on screen, with sharp and round joins, is what a camera draws of the whole line.
+TEST_F(PartialRedrawTest, ALongLineLooksTheSameStrokedOnlyWhereItIsSeen) {
+    struct Case {
+        const char* what;
+        LineJoin join;
+        LineCap cap;
+    };
+    const Case cases[] = {{"round joins", LineJoin::Round, LineCap::Round},
+                          {"sharp joins", LineJoin::Miter, LineCap::Square},
+                          {"bevelled joins", LineJoin::Bevel, LineCap::Butt}};
+    UIRect* r = MakeRect(canvas->sceneObject(), "Route", {0, 0}, {0, 0});
+    auto* line = r->sceneObject().AddComponent<UIPolyline>();
+    line->SetColor(ColorRGBA{1, 1, 1, 0.6f});
+    line->SetLineThickness(18);
+    line->points.push_back({});
+    std::vector<Vec2>& zigzag = line->points[0].positions;
+    for (int i = 0; i <= 40; ++i) // from 3000 px left of the screen to 3000 px right of it
+        zigzag.push_back({-3000.0f + 150 * i, i % 2 ? 120.0f : -60.0f});
+    for (int i = 0; i <= 40; ++i) // and back, lower, crossing the first pass
+        zigzag.push_back({3000.0f - 150 * i, i % 2 ? -140.0f : 40.0f});
+    auto camera = SceneObject::Create("Camera")->AddComponent<Camera>();
+    auto target = std::make_shared<RenderTexture>(800, 600);
+    camera->SetTargetTexture(target);
+    camera->SetBackgroundColor(renderer.defaultBackground);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line->SetLineJoin(c.join);
+        line->SetLineCap(c.cap);
+        line->ForceMeshUpdate();
+        Step();
+        const std::vector<uint8_t> seen = renderer.RenderFrame().ReadPixels(TextureFormat::RGBA32);
+        ASSERT_TRUE(camera->Render());
+        const std::vector<uint8_t> whole = target->ReadPixels(TextureFormat::RGBA32);
+        ASSERT_EQ(seen.size(), whole.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < seen.size(); ++i)
+            differing += seen[i] != whole[i];
+        EXPECT_EQ(differing, 0u);
+        // A partial redraw of a box the line crosses draws the same too.
+        const uint64_t partials = renderer.stats().partialRedraws;
+        const ColorRGBA next = c.join == LineJoin::Round ? kWhite : c.join == LineJoin::Miter ? kOrange : kHeader;
+        corner[0]->SetColor(next);
+        row[1]->SetColor(next);
+        Step();
+        EXPECT_EQ(PartialAgainstFull(), 0u);
+        EXPECT_EQ(last.partialRedraws, partials + 1);
+    }
 }
 
 TEST_F(SceneRendererTest, TheDemoReactsToAPress) {
