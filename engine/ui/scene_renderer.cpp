@@ -8,6 +8,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/internal/component_kind.h"
 #include "engine/ui/internal/frame_builder.h"
 #include "engine/ui/sprite_display.h"
 #include "engine/ui/ui_raw_image.h"
@@ -42,18 +43,18 @@ Sources GatherAndRefreshCameraPictures() {
     std::vector<const RenderTexture*> shown;
     std::vector<Camera*> cameras;
     rt->VisitActiveComponents([&](Component& c) {
-        if (auto* raw = dynamic_cast<UIRawImage*>(&c)) {
+        if (auto* raw = Detail::As<UIRawImage>(&c)) {
             if (raw->isActiveAndEnabled() && raw->renderTexture())
                 shown.push_back(raw->renderTexture().get());
-        } else if (auto* d = dynamic_cast<SpriteDisplay*>(&c)) {
+        } else if (auto* d = Detail::As<SpriteDisplay>(&c)) {
             if (d->isActiveAndEnabled() && !d->IsDestroyPending())
                 out.displays.push_back(d);
-        } else if (auto* canvas = dynamic_cast<Canvas*>(&c)) {
+        } else if (auto* canvas = Detail::As<Canvas>(&c)) {
             // As Canvas::RootCanvasesInDrawOrder picks them.
             if (canvas->isActiveAndEnabled() && !canvas->IsDestroyPending() && canvas->isRootCanvas() &&
                 !canvas->isOffScreen())
                 out.canvases.push_back(canvas);
-        } else if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->isActiveAndEnabled() && cam->targetTexture()) {
+        } else if (auto* cam = Detail::As<Camera>(&c); cam && cam->isActiveAndEnabled() && cam->targetTexture()) {
             cameras.push_back(cam);
         }
     });

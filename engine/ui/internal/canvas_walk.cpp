@@ -3,6 +3,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/group_fader.h"
+#include "engine/ui/internal/component_kind.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_rect.h"
 
@@ -75,7 +76,7 @@ struct Walker {
         // runs for every object of every frame).
         const size_t pending = clipObjects.size();
         for (const auto& component : object.components()) {
-            if (auto* f = dynamic_cast<GroupFader*>(component.get())) {
+            if (auto* f = As<GroupFader>(component.get())) {
                 if (!f->isActiveAndEnabled())
                     continue;
                 if (f->ignoreParentGroups()) {
@@ -84,7 +85,7 @@ struct Walker {
                 }
                 s.groupAlpha *= f->alpha();
                 s.blocksRaycasts = s.blocksRaycasts && f->blocksRaycasts();
-            } else if (auto* sv = dynamic_cast<ScrollView*>(component.get());
+            } else if (auto* sv = As<ScrollView>(component.get());
                        sv && sv->isActiveAndEnabled() && sv->clipContent()) {
                 UIRect* vp = sv->viewport();
                 clipObjects.push_back(vp ? &vp->sceneObject() : &object);

@@ -4,6 +4,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/internal/canvas_walk.h"
+#include "engine/ui/internal/component_kind.h"
 #include "engine/ui/shine_effect.h"
 #include "engine/ui/sprite_display.h"
 #include "engine/ui/ui_image.h"
@@ -62,7 +63,7 @@ void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
         displays = *view.spriteDisplays;
     else if (Runtime* rt = Runtime::CurrentOrNull())
         rt->VisitActiveComponents([&](Component& c) {
-            if (auto* d = dynamic_cast<SpriteDisplay*>(&c);
+            if (auto* d = As<SpriteDisplay>(&c);
                 d && d->isActiveAndEnabled() && !d->IsDestroyPending())
                 displays.push_back(d);
         });
@@ -112,7 +113,7 @@ void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
             const bool offView = s.hasClip && OutsideClip(*s.object, b.xf, TransformedBounds(toTarget, s.clip));
             bool any = false;
             for (const auto& component : s.object->components())
-                if (auto* g = dynamic_cast<Graphic*>(component.get()); g && g->isActiveAndEnabled()) {
+                if (auto* g = As<Graphic>(component.get()); g && g->isActiveAndEnabled()) {
                     if (offView && DrawsInsideItsRect(*g))
                         continue;
                     b.SetSource(*g);
@@ -121,7 +122,7 @@ void BuildFrame(const FrameView& view, std::vector<DrawCommand>& out) {
                 }
             if (any)
                 for (const auto& component : s.object->components())
-                    if (auto* shine = dynamic_cast<ShineEffect*>(component.get());
+                    if (auto* shine = As<ShineEffect>(component.get());
                         shine && shine->isActiveAndEnabled()) {
                         b.SetSource(*shine);
                         shine->PopulateDrawList(b);
