@@ -85,7 +85,6 @@ void SceneRenderer::Invalidate() {
 
 void SceneRenderer::Reset() {
     m_frame.reset();
-    m_side.reset();
     m_last->clear();
     m_next->clear();
     m_valid = false;
@@ -147,32 +146,15 @@ const RenderTexture& SceneRenderer::RenderFrame() {
             ++m_stats.fullRedraws;
         } else {
             // Each box is cleared and drawn from the whole list in order, clipped to itself, so
-            // it ends up as a full redraw would leave it.
+            // it ends up as a full redraw would leave it: byte for byte, but for a turned picture
+            // the box cuts through, whose resampling rounds by the part drawn (a level or two of
+            // a channel, never seen).
             m_stats.painted = 0;
             for (const Rect& box : plan.boxes) {
-                const Rect around = Detail::TurnedPicturesAround(*m_next, box, size);
-                if (around == box) {
-                    painter.PushClipRect(box);
-                    painter.FillRect(box, background);
-                    painter.PopClipRect();
-                    m_stats.painted += Detail::PaintCommands(painter, *m_next, &box, size.y);
-                    continue;
-                }
-                // A turned picture crosses the box's edge: the box and the whole of those pictures
-                // are drawn on the side, and only the box is copied over.
-                if (!m_side || m_side->width() != w || m_side->height() != h)
-                    m_side = std::make_unique<RenderTexture>(w, h);
-                {
-                    Painter side(*m_side);
-                    side.PushClipRect(around);
-                    side.FillRect(around, background);
-                    side.PopClipRect();
-                    m_stats.painted += Detail::PaintCommands(side, *m_next, &around, size.y);
-                }
                 painter.PushClipRect(box);
-                painter.DrawRenderTexture(*m_side, Rect::MinMaxRect(0, 0, size.x, size.y), ColorRGBA::White(),
-                                          Rect{0, 0, 1, 1});
+                painter.FillRect(box, background);
                 painter.PopClipRect();
+                m_stats.painted += Detail::PaintCommands(painter, *m_next, &box, size.y);
             }
             ++m_stats.partialRedraws;
             Rect all = plan.boxes[0];

@@ -75,7 +75,6 @@ public:
 
 private:
     std::unique_ptr<RenderTexture> m_frame;
-    std::unique_ptr<RenderTexture> m_side; // where boxes crossed by turned pictures are drawn first
     std::unique_ptr<std::vector<Detail::DrawCommand>> m_last;
     std::unique_ptr<std::vector<Detail::DrawCommand>> m_next;
     ColorRGBA m_lastBackground;

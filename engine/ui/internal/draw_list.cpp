@@ -91,15 +91,6 @@ bool Collapsed(const Placement& p) {
     return !p.plain && (p.sx == 0 || p.sy == 0 || !std::isfinite(p.sx) || !std::isfinite(p.sy));
 }
 
-// A picture drawn turned (or mirrored) is resampled through a transform.
-bool IsTurnedPicture(const DrawCommand& c, float targetHeight) {
-    if (c.kind != CommandKind::Sprite && c.kind != CommandKind::Texture && c.kind != CommandKind::RenderTexture)
-        return false;
-    if (c.kind == CommandKind::Sprite && c.spriteOptions.rotation != 0)
-        return true;
-    return !PlacementOf(c, targetHeight).plain;
-}
-
 // Cuts an open line (painter pixels) down to the one stretch of it that reaches `visible`, with a
 // whole segment more at each end: a long line (the map's route past every card) is stroked only
 // where it can be seen. The ends it gets lie a segment outside, so their caps cannot reach in
@@ -574,14 +565,6 @@ DamagePlan PlanDamage(const std::vector<Rect>& damage, Vec2 size, size_t maxBoxe
     }
     plan.boxes = std::move(boxes);
     return plan;
-}
-
-Rect TurnedPicturesAround(const std::vector<DrawCommand>& commands, Rect box, Vec2 size) {
-    Rect around = box;
-    for (const DrawCommand& c : commands)
-        if (Touches(c.bounds, box) && IsTurnedPicture(c, size.y))
-            around = Union(around, c.bounds);
-    return PixelAligned(around, size);
 }
 
 Rect PixelAligned(Rect r, Vec2 size) {

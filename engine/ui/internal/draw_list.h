@@ -146,12 +146,6 @@ struct DamagePlan {
 /// and a full redraw when they cover more than `fullShare` of the target.
 DamagePlan PlanDamage(const std::vector<Rect>& damage, Vec2 size, size_t maxBoxes = 8, float fullShare = 0.6f);
 
-/// The whole-pixel box around `box` and every turned (or mirrored) picture among `commands` that
-/// touches it; `box` itself when there is none. The painter resamples a turned picture with a
-/// rounding that follows the part of it drawn, so a box that cuts through one comes out byte for
-/// byte as in a full redraw only when the whole picture is drawn (and the box's part kept).
-Rect TurnedPicturesAround(const std::vector<DrawCommand>& commands, Rect box, Vec2 size);
-
 /// The smallest whole-pixel rectangle around `r`, clamped to a target of `size`.
 Rect PixelAligned(Rect r, Vec2 size);
 
