@@ -32,7 +32,7 @@ public:
     struct Stats {
         uint64_t frames = 0;         // RenderFrame calls
         uint64_t fullRedraws = 0;    // pictures drawn from scratch
-        uint64_t partialRedraws = 0; // pictures where only a changed box was drawn
+        uint64_t partialRedraws = 0; // pictures where only the changed boxes were drawn
         uint64_t reused = 0;         // pictures kept as they were
         size_t commands = 0;         // commands in the last draw list
         size_t painted = 0;          // commands painted into the last picture drawn (full or partial)
