@@ -545,11 +545,11 @@ TEST_F(ShippedSceneTest, PickingAPieceRedrawsOnlyWhereItLies) {
         const std::vector<uint8_t> fresh = renderer.RenderFrame().ReadPixels(TextureFormat::RGBA32);
         ASSERT_EQ(picked.size(), fresh.size());
         // A box that cuts through a turned piece redraws its part of it with the resampler's
-        // rounding for that part: a level or two of a channel at most, nowhere else a difference.
+        // rounding for that part: a level or two of a channel at most.
         int largest = 0;
         for (size_t i = 0; i < picked.size(); ++i)
             largest = std::max(largest, std::abs(picked[i] - fresh[i]));
-        EXPECT_LE(largest, 3);
+        EXPECT_LE(largest, 2);
         Release(At(piece));
         before = place;
     }
