@@ -32,7 +32,7 @@ OUT_GUIDES = os.path.join(ROOT, 'assets', 'sprites', 'tangram', 'guides')
 # the figures of each later step are ordered by their difficulty (see `difficulty`).
 FIRST_STEP = ['square', 'rectangle', 'triangle', 'arrow', 'house', 'fish', 'boat', 'cat', 'rabbit', 'swan']
 SECOND_STEP = ['letter_t', 'seven', 'digit_one', 'key', 'stairs', 'boot', 'table', 'kite', 'rocket', 'tree']
-THIRD_STEP = ['mushroom', 'cat_face', 'crown', 'owl', 'duck', 'dog', 'train', 'sailboat', 'turtle', 'bird']
+THIRD_STEP = ['mushroom', 'cat_face', 'crown', 'umbrella', 'duck', 'dog', 'train', 'sailboat', 'turtle', 'bird']
 STEP_LEVELS = 10      # levels per step
 STEPS = ['places', 'outline', 'silhouette']
 
@@ -88,6 +88,15 @@ def start_turn(index, piece, symmetry, others=()):
 AREA = (-600, -348, 600, 348)
 BACK_CORNER = (-500, 262)
 GAP = 14
+# A piece within the snap tolerance (32 units per axis) of a free niche of its kind, at that niche's
+# turn, snaps there, also while it is still being turned beside another niche. The middles of two
+# niches of one kind lie at least 32 + 14 units apart along x or y, so a piece held within 14 units
+# per axis of its own niche (the rough hands of the end-to-end runs and of the contact sheet) is out
+# of its twin's reach. (A child's piece that snaps onto its twin's niche still looks right: the twin
+# then takes the other.) Checked from the second step on: the first keeps its figures, so an earlier
+# install's progress opens the same levels, and the house's two small niches lie closer.
+TWIN_APART = 46.0
+CROWDED = []
 
 
 def dumps(v, ind=0):
@@ -365,6 +374,13 @@ def level(index, fig, kinds):
     lo, hi = place((0, 0)), place((w, h))
     places = scatter(index, outlines, (lo[0], lo[1], hi[0], hi[1]))
     MEASURES.append((number, fig['name'], step, difficulty(index, fig)))
+    for i, p in enumerate(fig['pieces']):
+        for j, q in enumerate(fig['pieces'][:i]):
+            if index >= STEP_LEVELS and p['kind'] == q['kind'] and p['mirrored'] == q['mirrored']:
+                apart = max(abs(p['position'][0] - q['position'][0]), abs(p['position'][1] - q['position'][1])) * unit
+                if apart < TWIN_APART:
+                    CROWDED.append('level %d (%s): niches %d and %d of one kind lie %.1f units apart'
+                                   % (number, fig['name'], j + 1, i + 1, apart))
 
     niches, tans = [], []
     for i, p in enumerate(fig['pieces']):
@@ -530,7 +546,9 @@ def main():
     falls = [(a, b) for a, b in zip(MEASURES, MEASURES[1:]) if b[3] <= a[3]]
     for a, b in falls:
         print('difficulty falls from level %d (%.3f) to level %d (%.3f)' % (a[0], a[3], b[0], b[3]))
-    if falls:
+    for line in CROWDED:
+        print(line)
+    if falls or CROWDED:
         sys.exit(1)
     if CHECK:
         for path in STALE:

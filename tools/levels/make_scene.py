@@ -30,9 +30,8 @@ THEME = 'sounds/main_theme.ogg'
 SEND_THEME_VOLUME = 0.1
 STAR_COLOURS = ['#FFD23F', '#EF476F', '#3A86FF', '#06D6A0', '#9B5DE5', '#FF8C42']
 # Snap tolerances for a child's fingers at the 1280 x 800 reference (world units are screen pixels):
-# a drop within 32 px per axis and 20 degrees of a niche of its kind snaps. The smallest piece's
-# short side is 75 px or more and niches of one kind lie farther apart than that, so a forgiving
-# drop never lands a piece in a place that looks wrong.
+# a drop within 32 px per axis and 20 degrees of a niche of its kind snaps (make_levels.py keeps two
+# niches of one kind out of each other's reach from level 11 on).
 POSITION_TOLERANCE = 32
 # Canvas scaling by the screen's shape (width : height, smallest first; a screen takes the last entry
 # its ratio reaches): (ratio, reference resolution, match width 0 … height 1). Landscape screens keep

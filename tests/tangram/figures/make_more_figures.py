@@ -172,20 +172,6 @@ GRID = [
         [C('2', '0'), C('4', '2'), C('2', '2')],
         [C('3', '3'), C('4', '2'), C('4', '3')],
     ]),
-    # duck
-    #    #1 
-    #    #  
-    #   ###1
-    #    ## 
-    ('duck', [
-        [C('2', '3'), C('1', '4'), C('1', '2')],
-        [C('1', '4'), C('2', '3'), C('3', '3'), C('2', '4')],
-        [C('0', '1'), C('1', '1'), C('1', '2'), C('0', '2')],
-        [C('1', '0'), C('3', '2'), C('1', '2')],
-        [C('2', '3'), C('1', '2'), C('2', '2')],
-        [C('3', '2'), C('1', '0'), C('3', '0')],
-        [C('4', '1'), C('3', '2'), C('3', '1')],
-    ]),
     # mushroom
     #   2##1
     #   3##4
@@ -211,19 +197,6 @@ GRID = [
         [C('2', '3'), C('3', '2'), C('3', '3')],
         [C('2', '0'), C('3', '1'), C('3', '2'), C('2', '1')],
         [C('3', '1'), C('2', '0'), C('3', '0')],
-    ]),
-    # dog
-    #   ##  
-    #   ####
-    #   #  #
-    ('dog', [
-        [C('0', '1'), C('2', '3'), C('0', '3')],
-        [C('0', '0'), C('1', '0'), C('1', '1'), C('0', '1')],
-        [C('2', '3'), C('0', '1'), C('2', '1')],
-        [C('2', '1'), C('3', '2'), C('2', '2')],
-        [C('3', '1'), C('4', '2'), C('3', '2'), C('2', '1')],
-        [C('4', '0'), C('3', '1'), C('3', '0')],
-        [C('3', '1'), C('4', '0'), C('4', '2')],
     ]),
     # kite
     #    21 
@@ -265,19 +238,6 @@ GRID = [
         [C('2', '1'), C('3', '0'), C('4', '0'), C('3', '1')],
         [C('3', '1'), C('4', '0'), C('4', '1')],
     ]),
-    # train
-    #   #   
-    #   ####
-    #   3##4
-    ('train', [
-        [C('0', '2'), C('1', '2'), C('1', '3'), C('0', '3')],
-        [C('0', '1'), C('1', '0'), C('1', '1'), C('0', '2')],
-        [C('0', '2'), C('1', '1'), C('1', '2')],
-        [C('1', '0'), C('3', '2'), C('1', '2')],
-        [C('3', '2'), C('1', '0'), C('3', '0')],
-        [C('4', '1'), C('3', '2'), C('3', '0')],
-        [C('3', '2'), C('4', '1'), C('4', '2')],
-    ]),
     # digit_one
     #    2#
     #   2##
@@ -292,46 +252,6 @@ GRID = [
         [C('2', '1'), C('3', '2'), C('3', '3'), C('2', '2')],
         [C('3', '2'), C('1', '0'), C('3', '0')],
     ]),
-    # crown
-    #   2121
-    #   ####
-    #    ## 
-    ('crown', [
-        [C('0', '1'), C('1', '1'), C('1', '2'), C('0', '2')],
-        [C('1', '3'), C('0', '2'), C('2', '2')],
-        [C('1', '0'), C('3', '2'), C('1', '2')],
-        [C('3', '3'), C('2', '2'), C('3', '2')],
-        [C('3', '2'), C('4', '1'), C('4', '2'), C('3', '3')],
-        [C('3', '2'), C('1', '0'), C('3', '0')],
-        [C('4', '1'), C('3', '2'), C('3', '1')],
-    ]),
-    # turtle
-    #    2#1 
-    #   2###1
-    #   #   #
-    ('turtle', [
-        [C('0', '0'), C('1', '0'), C('1', '1'), C('0', '1')],
-        [C('2', '3'), C('0', '1'), C('2', '1')],
-        [C('4', '1'), C('2', '3'), C('2', '1')],
-        [C('2', '3'), C('3', '2'), C('4', '2'), C('3', '3')],
-        [C('3', '2'), C('4', '1'), C('4', '2')],
-        [C('5', '1'), C('4', '2'), C('4', '0')],
-        [C('5', '1'), C('4', '0'), C('5', '0')],
-    ]),
-    # sailboat
-    #     2 
-    #    2# 
-    #   2## 
-    #   3###
-    ('sailboat', [
-        [C('0', '1'), C('1', '0'), C('1', '2')],
-        [C('1', '0'), C('3', '2'), C('1', '2')],
-        [C('3', '4'), C('1', '2'), C('3', '2')],
-        [C('2', '0'), C('3', '1'), C('2', '1'), C('1', '0')],
-        [C('3', '2'), C('2', '1'), C('3', '1')],
-        [C('3', '1'), C('2', '0'), C('3', '0')],
-        [C('3', '0'), C('4', '0'), C('4', '1'), C('3', '1')],
-    ]),
     # key
     #   ##  
     #   ######
@@ -344,35 +264,142 @@ GRID = [
         [C('4', '1'), C('5', '0'), C('6', '0'), C('5', '1')],
         [C('5', '1'), C('6', '0'), C('6', '1')],
     ]),
-    # bird
-    #     21 
-    #   2###1
-    #    3##4
-    ('bird', [
-        [C('1', '2'), C('0', '1'), C('2', '1')],
-        [C('1', '2'), C('3', '0'), C('3', '2')],
-        [C('1', '1'), C('2', '0'), C('3', '0'), C('2', '1')],
-        [C('3', '3'), C('2', '2'), C('3', '2')],
-        [C('5', '1'), C('3', '3'), C('3', '1')],
-        [C('3', '0'), C('4', '0'), C('4', '1'), C('3', '1')],
-        [C('4', '0'), C('5', '1'), C('4', '1')],
-    ]),
-    # owl
-    #   1##2
-    #   ####
-    #    34 
-    ('owl', [
-        [C('2', '1'), C('0', '3'), C('0', '1')],
-        [C('1', '2'), C('2', '2'), C('2', '3'), C('1', '3')],
-        [C('1', '2'), C('2', '1'), C('2', '2')],
-        [C('2', '2'), C('3', '3'), C('2', '3')],
-        [C('2', '0'), C('3', '1'), C('1', '1')],
-        [C('2', '1'), C('3', '2'), C('3', '3'), C('2', '2')],
-        [C('4', '3'), C('2', '1'), C('4', '1')],
-    ]),
 ]
 
-FIGURES = [('arrow', ARROW)] + GRID
+
+# Figures with pieces at 45-degree steps, drawn in the frame of the shared figures: P(x, y) in figure
+# units, r = sqrt(2). A large triangle then has its long side 4 and its legs 2r, the medium one legs 2,
+# a small one its long side 2 (or legs r turned), the square side r (or a diamond 2 across), the
+# parallelogram sides 2 and r. Where a cell grid helps, K(x, y) is the point (x, y) in square-piece
+# cells (a cell is r wide), h half a cell. mirror() flips a design left to right, which turns its
+# parallelogram into the mirrored one: the silhouette levels ask for it.
+def K(x, y): return (Q2.c(x) * G, Q2.c(y) * G)
+def mirror(polys): return [[(-x, y) for x, y in poly] for poly in polys]
+s = r
+hc = F(1, 2)
+
+TURNED = [
+    # dog, running to the left: the two large triangles lean into a slanted body, a small triangle
+    # under each end is a leg, the square and the medium triangle the head (the triangle's point is
+    # the ear, its long side the snout), the parallelogram the tail standing up at the back.
+    #        |\          (tail)    /|__   (ear, head, snout)
+    #        | |_________________|    \
+    #         \ \                     /
+    #         /\ \_______________/\  /
+    #        /__\                /__\   (legs)
+    ('dog', mirror([
+        [P(1, 2), P(5, 2), P(3, 4)], [P(3, 4), P(7, 4), P(5, 2)],                          # body
+        [P(1, 2), P(1 + s, 2), P(1, 2 - s)], [P(5, 2), P(5 - s, 2), P(5, 2 - s)],          # legs
+        [P(6, 4), P(8, 4), P(6, 6)], [P(6 - s, 4), P(6, 4), P(6, 4 + s), P(6 - s, 4 + s)],  # head
+        [P(2, 3), P(3, 4), P(3, 6), P(2, 5)],                                              # tail
+    ])),
+    # turtle walking to the right: the two large triangles are the domed shell, the parallelogram
+    # the neck stretched up along its front, the square the head on it, the medium triangle the
+    # front leg, a small triangle the hind leg and the other the tail.
+    #            /\         <>  (head)
+    #           /  \      //    (neck)
+    #          /____\____//
+    #          |/ |/    \|     (tail, hind leg, front leg)
+    ('turtle', [
+        [P(0, 1), P(2*s, 1), P(2*s, 1 + 2*s)], [P(2*s, 1), P(4*s, 1), P(2*s, 1 + 2*s)],                 # shell
+        [P(4*s, 1), P(3*s, 1 + s), P(4*s, 1 + s), P(5*s, 1)],                                          # neck
+        [P(4*s, 1 + s), P(4*s + 1, s), P(4*s + 2, 1 + s), P(4*s + 1, 2 + s)],                          # head
+        [P(4*s, 1), P(4*s - 2, 1), P(4*s, -1)],                                                        # front leg
+        [P(s, 1), P(2*s, 1), P(2*s, 1 - s)], [P(0, 1), P(s, 1), P(0, 1 - s)],                          # hind leg, tail
+    ]),
+    # crown, in cells: the large triangles are the two outer points, the square stands on its
+    # corner between them as the middle point, and the band below (parallelogram, two small
+    # triangles, medium triangle) narrows to its foot.
+    #   |\   /\   /|
+    #   | \ /  \ / |
+    #   |  \\  // |
+    #   |__________|
+    #    \________/
+    ('crown', [
+        [K(0, 1), K(2, 1), K(0, 3)], [K(2, 1), K(4, 1), K(4, 3)],                         # outer points
+        [K(2, 1), K(2 + H, 1 + H), K(2, 1 + r), K(2 - H, 1 + H)],                         # middle point
+        [K(1, 0), K(2, 0), K(1, 1), K(0, 1)], [K(2, 0), K(3, 0), K(2, 1)],                # band
+        [K(2, 0), K(2, 1), K(1, 1)], [K(2, 1), K(4, 1), K(3, 0)],
+    ]),
+    # steam engine going to the right: the large triangles and the medium one are the engine (its
+    # front slopes down to the rails), the small triangles the wheels, the square the chimney and
+    # the parallelogram the cab leaning back.
+    #      __     _
+    #     /  /   | |           (cab, chimney)
+    #    /__/____|_|________
+    #    |                  \
+    #    |___________________\
+    #       \/        \/       (wheels)
+    ('train', [
+        [P(0, 3), P(4, 3), P(2, 1)], [P(2, 1), P(6, 1), P(4, 3)], [P(0, 1), P(2, 1), P(0, 3)],   # engine
+        [P(0, 1), P(2, 1), P(1, 0)], [P(3, 1), P(5, 1), P(4, 0)],                                # wheels
+        [P(0, 3), P(s, 3), P(0, 3 + s), P(-s, 3 + s)],                                           # cab
+        [P(F(5, 2), 3), P(F(5, 2) + s, 3), P(F(5, 2) + s, 3 + s), P(F(5, 2), 3 + s)],            # chimney
+    ]),
+    # duck swimming to the left: the large triangles are the body (tail end up, breast forward),
+    # the parallelogram the raised tail, the small triangle on it its tip, the medium triangle the
+    # neck, the square the head and the other small triangle the bill.
+    #     /\                 ____
+    #    /__\___         /  |    \   (head, bill)
+    #        \  \      /   |
+    #         \  \___ /____|
+    #          \            \
+    #           \____________\
+    ('duck', mirror([
+        [P(0, 3), P(4, 3), P(2, 1)], [P(2, 1), P(6, 1), P(4, 3)],                                # body
+        [P(4, 3), P(4, 5), P(2, 3)],                                                             # neck
+        [P(4, 5 - s), P(4 + s, 5 - s), P(4 + s, 5), P(4, 5)],                                    # head
+        [P(4 + s, 5 - s), P(4 + s, 5), P(4 + 2*s, 5 - s)],                                       # bill
+        [P(0, 3), P(2, 3), P(1, 4), P(-1, 4)], [P(-1, 4), P(1, 4), P(0, 5)],                     # tail
+    ])),
+    # sailboat, in cells: the hull (parallelogram, medium triangle, small triangles, square) is wide
+    # on the water line and narrow below, the mainsail a large triangle against the mast, the jib
+    # the other one standing on its long side, taller.
+    #           |\
+    #         /||  \
+    #       /  ||  /
+    #     /____||/
+    #   \__________/
+    ('sailboat', [
+        [K(0, 1), K(1, 0), K(2, 0), K(1, 1)], [K(1, 1), K(3, 1), K(2, 0)], [K(2, 0), K(3, 0), K(3, 1)],
+        [K(3, 0), K(4, 0), K(4, 1), K(3, 1)], [K(4, 0), K(5, 1), K(4, 1)],                        # hull
+        [K(hc, 1), K(2 + hc, 1), K(2 + hc, 3)],                                                   # mainsail
+        [K(2 + hc, 1), K(2 + hc, 1 + 2*r), K(2 + hc + r, 1 + r)],                                 # jib
+    ]),
+    # bird flying to the left, in cells: the body is the parallelogram between two small triangles,
+    # a large triangle is the wing raised behind, the other the wing swept down in front, the square
+    # the head and the medium triangle the tail.
+    #       |\
+    #       |  \
+    #     /|####|[]    (tail, body, head)
+    #     \|\   |
+    #         \ |
+    #           \|
+    ('bird', mirror([
+        [K(1, 1), K(2, 1), K(3, 2), K(2, 2)], [K(1, 1), K(2, 2), K(1, 2)], [K(2, 1), K(3, 1), K(3, 2)],   # body
+        [K(1, 2), K(3, 2), K(1, 4)], [K(1, 1), K(3, 1), K(3, -1)],                                        # wings
+        [K(3, 1), K(4, 1), K(4, 2), K(3, 2)],                                                             # head
+        [K(1, 0), K(1, 2), K(0, 1)],                                                                      # tail
+    ])),
+    # umbrella, in cells: the large triangles are the canopy, a small triangle at each end its edge
+    # bent down, the square the stick and the parallelogram with the medium triangle the handle bent
+    # to the side.
+    #        /\
+    #      /    \
+    #    /________\
+    #    |/  ||  \|
+    #         \\
+    #          \\__
+    #           \/
+    ('umbrella', mirror([
+        [K(0, 0), K(2, 0), K(2, 2)], [K(2, 0), K(4, 0), K(2, 2)],                                # canopy
+        [K(0, 0), K(1, 0), K(0, -1)], [K(4, 0), K(3, 0), K(4, -1)],                              # its edges
+        [K(1 + hc, -1), K(2 + hc, -1), K(2 + hc, 0), K(1 + hc, 0)],                              # stick
+        [K(1 + hc, -1), K(2 + hc, -1), K(1 + hc, -2), K(hc, -2)], [K(-hc, -2), K(1 + hc, -2), K(hc, -3)],  # handle
+    ])),
+]
+
+FIGURES = [('arrow', ARROW)] + GRID + TURNED
 
 
 # ---------------------------------------------------------------- output
