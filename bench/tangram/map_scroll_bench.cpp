@@ -4,8 +4,8 @@
 //                      240 frames from card 1 to card 10 and back, in the same run
 // An iteration is the whole scroll. Counters: frame_ms (mean), p99_ms and longest_ms of the frames,
 // each frame = the runtime's update (the map's scroll, buttons and robot) plus the full picture;
-// commands and painted: the drawing commands of the last frame, and those it painted (the rest lie
-// wholly off the picture).
+// commands and painted: the drawing commands of the last frame (content the map's viewport cuts away
+// builds none), and those it painted.
 // The scroll is set through the scroll view's normalised position, as the map's centring does.
 // Run pinned to one core, e.g. taskset -c 3 map_scroll_bench --benchmark_repetitions=5
 

@@ -6,6 +6,7 @@
 #include "engine/ui/aspect_fitter.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/grid_layout_group.h"
+#include "engine/ui/internal/component_kind.h"
 #include "engine/ui/ui_rect.h"
 
 #include <algorithm>
@@ -38,12 +39,14 @@ void LayOut(SceneObject& object, const UIRect* parent) {
     UIRect* rect = object.GetComponent<UIRect>();
     if (rect) {
         // A fitter resizes against the parent's fresh size before the children measure this one.
-        for (AspectFitter* fitter : object.GetComponents<AspectFitter>())
-            if (fitter->isActiveAndEnabled())
+        // (This pass runs over every object each frame: the kinds are told apart without a failed
+        // dynamic_cast per component.)
+        for (const auto& c : object.components())
+            if (AspectFitter* fitter = Detail::As<AspectFitter>(c.get()); fitter && fitter->isActiveAndEnabled())
                 fitter->Apply();
         // A grid places its children (and may set its own height) before they are laid out.
-        for (GridLayoutGroup* grid : object.GetComponents<GridLayoutGroup>())
-            if (grid->isActiveAndEnabled())
+        for (const auto& c : object.components())
+            if (GridLayoutGroup* grid = Detail::As<GridLayoutGroup>(c.get()); grid && grid->isActiveAndEnabled())
                 grid->Apply();
         rect->RefreshUnder(parent);
     }

@@ -8,7 +8,9 @@
 #include "engine/render/texture.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/internal/component_kind.h"
 #include "engine/ui/internal/frame_builder.h"
+#include "engine/ui/sprite_display.h"
 #include "engine/ui/ui_raw_image.h"
 
 #include <algorithm>
@@ -17,28 +19,51 @@ namespace Engine {
 
 namespace {
 
-// A partial redraw pays off while the changed box is a modest part of the picture; beyond that
+// A partial redraw pays off while the changed boxes are a modest part of the picture; beyond that
 // one clear and a full pass are cheaper than testing every command against the box.
 constexpr float kPartialShare = 0.6f;
+// Changes far apart are drawn as separate boxes, up to this many (then the nearest are merged).
+constexpr size_t kMaxDamageBoxes = 8;
+
+// What a screen frame draws, gathered in one pass over the running components (it runs every
+// frame, over every component of the open scenes).
+struct Sources {
+    std::vector<SpriteDisplay*> displays;
+    std::vector<Canvas*> canvases; // root screen canvases, in drawing order
+};
 
 // A camera's picture that the screen shows through a raw image is drawn again first, so what the
 // screen shows of it is current. Cameras whose picture nothing on the screen shows render only
 // when asked.
-void RefreshShownCameraPictures() {
+Sources GatherAndRefreshCameraPictures() {
+    Sources out;
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt)
-        return;
+        return out;
     std::vector<const RenderTexture*> shown;
     std::vector<Camera*> cameras;
     rt->VisitActiveComponents([&](Component& c) {
-        if (auto* raw = dynamic_cast<UIRawImage*>(&c); raw && raw->isActiveAndEnabled() && raw->renderTexture())
-            shown.push_back(raw->renderTexture().get());
-        else if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->isActiveAndEnabled() && cam->targetTexture())
+        if (auto* raw = Detail::As<UIRawImage>(&c)) {
+            if (raw->isActiveAndEnabled() && raw->renderTexture())
+                shown.push_back(raw->renderTexture().get());
+        } else if (auto* d = Detail::As<SpriteDisplay>(&c)) {
+            if (d->isActiveAndEnabled() && !d->IsDestroyPending())
+                out.displays.push_back(d);
+        } else if (auto* canvas = Detail::As<Canvas>(&c)) {
+            // As Canvas::RootCanvasesInDrawOrder picks them.
+            if (canvas->isActiveAndEnabled() && !canvas->IsDestroyPending() && canvas->isRootCanvas() &&
+                !canvas->isOffScreen())
+                out.canvases.push_back(canvas);
+        } else if (auto* cam = Detail::As<Camera>(&c); cam && cam->isActiveAndEnabled() && cam->targetTexture()) {
             cameras.push_back(cam);
+        }
     });
+    std::stable_sort(out.canvases.begin(), out.canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder() < b->sortOrder(); });
     for (Camera* cam : cameras)
         if (std::find(shown.begin(), shown.end(), cam->targetTexture().get()) != shown.end())
             cam->Render();
+    return out;
 }
 
 } // namespace
@@ -74,7 +99,7 @@ void SceneRenderer::MarkRenderTextureChanged(const RenderTexture* texture) {
 
 const RenderTexture& SceneRenderer::RenderFrame() {
     ++m_stats.frames;
-    RefreshShownCameraPictures();
+    const Sources sources = GatherAndRefreshCameraPictures();
     const Vec2 size = Canvas::ScreenSize();
     const int w = ClampedCast<int>(size.x, 0, kMaxTextureSide),
               h = ClampedCast<int>(size.y, 0, kMaxTextureSide);
@@ -85,6 +110,8 @@ const RenderTexture& SceneRenderer::RenderFrame() {
     Detail::FrameView view;
     view.targetSize = size;
     view.screenSize = size;
+    view.spriteDisplays = &sources.displays;
+    view.rootCanvases = &sources.canvases;
     ColorRGBA background = defaultBackground;
     if (Camera* main = Camera::main()) {
         background = main->backgroundColor();
@@ -98,34 +125,44 @@ const RenderTexture& SceneRenderer::RenderFrame() {
     Detail::BuildFrame(view, *m_next);
     m_stats.commands = m_next->size();
 
-    std::optional<Rect> damage;
-    bool full = !m_valid || m_alwaysRedraw || !(background == m_lastBackground) || background.a < 1;
-    if (!full) {
-        damage = Detail::Damage(*m_last, *m_next);
-        if (!damage) {
+    Detail::DamagePlan plan;
+    plan.full = !m_valid || m_alwaysRedraw || !(background == m_lastBackground) || background.a < 1;
+    if (!plan.full) {
+        plan = Detail::PlanDamage(Detail::Damage(*m_last, *m_next), size, kMaxDamageBoxes, kPartialShare);
+        if (!plan.full && plan.boxes.empty()) {
             ++m_stats.reused;
             std::swap(m_last, m_next);
             return *m_frame;
         }
-        *damage = Detail::PixelAligned(*damage, size);
-        full = damage->width * damage->height > kPartialShare * size.x * size.y;
     }
     {
         Painter painter(*m_frame);
-        if (full) {
+        if (plan.full) {
             painter.Clear(background);
             // The whole target as the damage: commands wholly off the picture (map cards scrolled
             // out of view) are skipped before the painter walks them.
             const Rect whole = Rect::MinMaxRect(0, 0, size.x, size.y);
             m_stats.painted = Detail::PaintCommands(painter, *m_next, &whole, size.y);
             ++m_stats.fullRedraws;
-        } else if (damage->width > 0 && damage->height > 0) {
-            painter.PushClipRect(*damage);
-            painter.FillRect(*damage, background);
-            painter.PopClipRect();
-            m_stats.painted = Detail::PaintCommands(painter, *m_next, &*damage, size.y);
+        } else {
+            // Each box is cleared and drawn from the whole list in order, clipped to itself, so
+            // it ends up as a full redraw would leave it: byte for byte, but for a turned picture
+            // the box cuts through, whose resampling rounds by the part drawn (a level or two of
+            // a channel, never seen).
+            m_stats.painted = 0;
+            for (const Rect& box : plan.boxes) {
+                painter.PushClipRect(box);
+                painter.FillRect(box, background);
+                painter.PopClipRect();
+                m_stats.painted += Detail::PaintCommands(painter, *m_next, &box, size.y);
+            }
             ++m_stats.partialRedraws;
-            m_stats.lastDamage = *damage;
+            Rect all = plan.boxes[0];
+            for (const Rect& box : plan.boxes)
+                all = Rect::MinMaxRect(std::min(all.xMin(), box.xMin()), std::min(all.yMin(), box.yMin()),
+                                       std::max(all.xMax(), box.xMax()), std::max(all.yMax(), box.yMax()));
+            m_stats.lastDamage = all;
+            m_stats.damageBoxes = std::move(plan.boxes);
         }
     }
     std::swap(m_last, m_next);

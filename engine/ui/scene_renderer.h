@@ -4,8 +4,8 @@
 // screen's size, through the painter.
 //
 // It keeps the last picture and the draw list it came from. A frame whose draw list is
-// unchanged reuses the picture; one where a few commands changed redraws only the box around
-// them. Windowed hosts render every frame and present it; headless hosts render only when a
+// unchanged reuses the picture; one where a few commands changed (or changed their drawing order)
+// redraws only a few boxes around what they touch. Windowed hosts render every frame and present it; headless hosts render only when a
 // picture is asked for (SaveScreenshot, or `--screenshot FILE` after the last frame).
 
 #include "engine/math/color.h"
@@ -32,11 +32,13 @@ public:
     struct Stats {
         uint64_t frames = 0;         // RenderFrame calls
         uint64_t fullRedraws = 0;    // pictures drawn from scratch
-        uint64_t partialRedraws = 0; // pictures where only a changed box was drawn
+        uint64_t partialRedraws = 0; // pictures where only the changed boxes were drawn
         uint64_t reused = 0;         // pictures kept as they were
         size_t commands = 0;         // commands in the last draw list
         size_t painted = 0;          // commands painted into the last picture drawn (full or partial)
-        Rect lastDamage;             // the box drawn again by the last partial redraw (painter pixels)
+        Rect lastDamage;             // the box around all that the last partial redraw drew (painter pixels)
+        std::vector<Rect> damageBoxes; // the boxes the last partial redraw drew, each cleared and painted
+                                       // from the whole list (painter pixels, pairwise disjoint)
     };
 
     /// The process's renderer.

@@ -19,7 +19,10 @@
 #include "engine/input/screen_to_world.h"
 #include "engine/platform/platform.h"
 #include "engine/settings/settings_store.h"
+#include "engine/render/font.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/scene_renderer.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_image.h"
@@ -42,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace Engine;
 
@@ -511,6 +515,63 @@ TEST_F(ShippedSceneTest, AButtonOverADroppedPieceTakesThePress) {
     Tap(back);
     EXPECT_FALSE(play->sceneObject().activeSelf()) << "the back button took the press";
     EXPECT_TRUE(map->sceneObject().activeSelf());
+}
+
+// Picking a piece puts it on top of the others and gives it the selection icon; the piece picked
+// before loses its icon. The next picture is drawn again only there (where the piece covered or
+// was covered by others, its icon, the icon that went), not from scratch, and looks as a full
+// redraw of the same screen does.
+TEST_F(ShippedSceneTest, PickingAPieceRedrawsOnlyWhereItLies) {
+    FontRegistry::Shared().LoadSystemFonts();
+    settings->SetInt("TangramTutorial", 1);
+    Open();
+    OpenLevel(2);
+    Seconds(1);
+    SceneRenderer& renderer = SceneRenderer::Shared();
+    renderer.Reset();
+    renderer.RenderFrame();
+    uint64_t reused = 0;
+    std::optional<Rect> before; // the place of the piece picked before
+    auto inside = [](Rect box, Rect place) {
+        return box.xMin() >= place.xMin() && box.yMin() >= place.yMin() && box.xMax() <= place.xMax() &&
+               box.yMax() <= place.yMax();
+    };
+    for (Tan* piece : Pieces()) {
+        SCOPED_TRACE(piece->name());
+        const Rect s = piece->GetComponent<UIRect>()->GetScreenRect();
+        const Rect place = Rect::MinMaxRect(std::floor(s.xMin()) - 2, std::floor(800 - s.yMax()) - 2,
+                                            std::ceil(s.xMax()) + 2, std::ceil(800 - s.yMin()) + 2);
+        // What the last release started has ended.
+        for (int i = 0; i < 120 && renderer.stats().reused == reused; ++i) {
+            Step();
+            renderer.RenderFrame();
+        }
+        ASSERT_GT(renderer.stats().reused, reused) << "the screen comes to rest";
+        reused = renderer.stats().reused;
+        const uint64_t full = renderer.stats().fullRedraws, partial = renderer.stats().partialRedraws;
+        Press(At(piece));
+        ASSERT_EQ(piece->transform().GetSiblingIndex() + 1, piece->transform().parent()->childCount());
+        const std::vector<uint8_t> picked = renderer.RenderFrame().ReadPixels(TextureFormat::RGBA32);
+        const SceneRenderer::Stats stats = renderer.stats();
+        EXPECT_EQ(stats.fullRedraws, full);
+        EXPECT_EQ(stats.partialRedraws, partial + 1);
+        ASSERT_FALSE(stats.damageBoxes.empty());
+        for (const Rect& box : stats.damageBoxes)
+            EXPECT_TRUE(inside(box, place) || (before && inside(box, *before)))
+                << "box " << box.x << ", " << box.y << " " << box.width << " × " << box.height << " outside the piece's "
+                << place.x << ", " << place.y << " " << place.width << " × " << place.height;
+        renderer.Invalidate();
+        const std::vector<uint8_t> fresh = renderer.RenderFrame().ReadPixels(TextureFormat::RGBA32);
+        ASSERT_EQ(picked.size(), fresh.size());
+        // A box that cuts through a turned piece redraws its part of it with the resampler's
+        // rounding for that part: a level or two of a channel at most.
+        int largest = 0;
+        for (size_t i = 0; i < picked.size(); ++i)
+            largest = std::max(largest, std::abs(picked[i] - fresh[i]));
+        EXPECT_LE(largest, 2);
+        Release(At(piece));
+        before = place;
+    }
 }
 
 TEST_F(ShippedSceneTest, TheThemePlaysLoopedOnItsChannelSofterOnTheSendScreen) {

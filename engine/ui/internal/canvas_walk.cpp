@@ -3,6 +3,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/group_fader.h"
+#include "engine/ui/internal/component_kind.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_rect.h"
 
@@ -71,22 +72,25 @@ struct Walker {
         WalkState s = parent;
         s.object = &object;
         s.xf = parent.xf * LocalXform(object.transform);
-        for (GroupFader* f : object.GetComponents<GroupFader>()) {
-            if (!f->isActiveAndEnabled())
-                continue;
-            if (f->ignoreParentGroups()) {
-                s.groupAlpha = 1;
-                s.blocksRaycasts = true;
-            }
-            s.groupAlpha *= f->alpha();
-            s.blocksRaycasts = s.blocksRaycasts && f->blocksRaycasts();
-        }
+        // One pass over the components, in their order, for the faders and the scroll views (this
+        // runs for every object of every frame).
         const size_t pending = clipObjects.size();
-        for (ScrollView* sv : object.GetComponents<ScrollView>())
-            if (sv->isActiveAndEnabled() && sv->clipContent()) {
+        for (const auto& component : object.components()) {
+            if (auto* f = As<GroupFader>(component.get())) {
+                if (!f->isActiveAndEnabled())
+                    continue;
+                if (f->ignoreParentGroups()) {
+                    s.groupAlpha = 1;
+                    s.blocksRaycasts = true;
+                }
+                s.groupAlpha *= f->alpha();
+                s.blocksRaycasts = s.blocksRaycasts && f->blocksRaycasts();
+            } else if (auto* sv = As<ScrollView>(component.get());
+                       sv && sv->isActiveAndEnabled() && sv->clipContent()) {
                 UIRect* vp = sv->viewport();
                 clipObjects.push_back(vp ? &vp->sceneObject() : &object);
             }
+        }
         if (std::find(clipObjects.begin(), clipObjects.end(), &object) != clipObjects.end())
             if (UIRect* r = object.GetComponent<UIRect>()) {
                 const Rect box = TransformedBounds(s.xf, r->rect());

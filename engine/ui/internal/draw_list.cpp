@@ -91,7 +91,41 @@ bool Collapsed(const Placement& p) {
     return !p.plain && (p.sx == 0 || p.sy == 0 || !std::isfinite(p.sx) || !std::isfinite(p.sy));
 }
 
-void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight) {
+// Cuts an open line (painter pixels) down to the one stretch of it that reaches `visible`, with a
+// whole segment more at each end: a long line (the map's route past every card) is stroked only
+// where it can be seen. The ends it gets lie a segment outside, so their caps cannot reach in
+// where joins were, and one stretch is stroked in one piece, so a see-through line never blends
+// twice over itself. Nothing is left when no segment comes near.
+void KeepSeenStretch(std::vector<Vec2>& pts, const StrokeStyle& s, Rect visible) {
+    if (pts.size() < 3)
+        return;
+    const float reach = 0.5f * s.width * std::max(s.miterLimit, 2.0f) + 2;
+    const Rect near = Rect::MinMaxRect(visible.xMin() - reach, visible.yMin() - reach, visible.xMax() + reach,
+                                       visible.yMax() + reach);
+    size_t first = pts.size(), last = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const Rect seg = Rect::MinMaxRect(std::min(pts[i].x, pts[i + 1].x), std::min(pts[i].y, pts[i + 1].y),
+                                          std::max(pts[i].x, pts[i + 1].x), std::max(pts[i].y, pts[i + 1].y));
+        if (seg.xMax() >= near.xMin() && seg.xMin() <= near.xMax() && seg.yMax() >= near.yMin() &&
+            seg.yMin() <= near.yMax()) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (first == pts.size()) {
+        pts.clear();
+        return;
+    }
+    // Segments first..last reach in; one more on each side keeps their outer joins.
+    const size_t from = first > 0 ? first - 1 : 0;
+    const size_t to = std::min(last + 2, pts.size() - 1); // last point kept
+    if (from == 0 && to == pts.size() - 1)
+        return;
+    pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(to) + 1, pts.end());
+    pts.erase(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight, const Rect* visible) {
     const Placement p = PlacementOf(c, targetHeight);
     if (Collapsed(p))
         return;
@@ -138,7 +172,10 @@ void PaintOne(Painter& painter, const DrawCommand& c, float targetHeight) {
             StrokeStyle s = c.stroke;
             if (p.plain)
                 s.width *= std::sqrt(p.sx * p.sy);
-            painter.StrokePolyline(pts, s, c.color);
+            if (p.plain && visible && !s.closed)
+                KeepSeenStretch(pts, s, *visible);
+            if (!pts.empty())
+                painter.StrokePolyline(pts, s, c.color);
         }
         break;
     }
@@ -181,8 +218,16 @@ void DrawListBuilder::Finish(DrawCommand& c, Rect localBounds) {
     const Rect screen = TransformedBounds(xf, localBounds);
     Rect b = Rect::MinMaxRect(screen.xMin() - 1, targetHeight - screen.yMax() - 1, screen.xMax() + 1,
                               targetHeight - screen.yMin() + 1);
-    if (hasClip)
+    if (hasClip) {
         b = Intersect(b, clip);
+        // Content a scroll view's viewport cuts away entirely is not drawn at all (the map's cards
+        // scrolled out of view): the command goes again. Its number among the component's
+        // commands stays used, so the others keep their keys.
+        if (b.width <= 0 || b.height <= 0) {
+            commands->pop_back();
+            return;
+        }
+    }
     c.bounds = b;
 }
 
@@ -293,7 +338,14 @@ size_t PaintCommands(Painter& painter, const std::vector<DrawCommand>& commands,
             if (clipOpen)
                 painter.PushClipRect(c.clip);
         }
-        PaintOne(painter, c, targetHeight);
+        // What of the target this command can reach: the damage and its own clip.
+        Rect visible;
+        const bool bounded = damage || c.hasClip;
+        if (damage && c.hasClip)
+            visible = Intersect(*damage, c.clip);
+        else if (bounded)
+            visible = damage ? *damage : c.clip;
+        PaintOne(painter, c, targetHeight, bounded ? &visible : nullptr);
         ++painted;
     }
     if (clipOpen)
@@ -320,12 +372,43 @@ void MarkRenderTextureChanged(const RenderTexture* texture) {
     ++RenderTextureVersions()[texture];
 }
 
-std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after) {
-    std::optional<Rect> damage;
+namespace {
+
+float Area(Rect r) {
+    return r.width > 0 && r.height > 0 ? r.width * r.height : 0;
+}
+
+// Past this many moved commands, each one's whole bounds count instead of its overlaps with the
+// commands it changed places with (a handful of moves is the usual case: a piece picked up).
+constexpr size_t kMaxPairedMoves = 32;
+
+// The positions in `seq` of one longest increasing run (not necessarily contiguous).
+std::vector<bool> InLongestIncreasing(const std::vector<size_t>& seq) {
+    std::vector<size_t> tails;                          // positions in seq: the smallest tail of each length
+    std::vector<size_t> before(seq.size(), SIZE_MAX); // the position preceding each in its run
+    for (size_t k = 0; k < seq.size(); ++k) {
+        auto it = std::lower_bound(tails.begin(), tails.end(), seq[k],
+                                   [&](size_t pos, size_t value) { return seq[pos] < value; });
+        if (it != tails.begin())
+            before[k] = *(it - 1);
+        if (it == tails.end())
+            tails.push_back(k);
+        else
+            *it = k;
+    }
+    std::vector<bool> in(seq.size(), false);
+    for (size_t k = tails.empty() ? SIZE_MAX : tails.back(); k != SIZE_MAX; k = before[k])
+        in[k] = true;
+    return in;
+}
+
+} // namespace
+
+std::vector<Rect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after) {
+    std::vector<Rect> damage;
     auto add = [&](Rect r) {
-        if (r.width <= 0 || r.height <= 0)
-            return;
-        damage = damage ? Union(*damage, r) : r;
+        if (r.width > 0 && r.height > 0)
+            damage.push_back(r);
     };
     bool sameKeys = before.size() == after.size();
     for (size_t i = 0; sameKeys && i < before.size(); ++i)
@@ -338,26 +421,25 @@ std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::ve
             }
         return damage;
     }
-    // Commands came or went: match the rest by who drew them.
+    // Commands came, went or moved: match the rest by who drew them.
     std::unordered_map<uint64_t, size_t> oldIndex;
     oldIndex.reserve(before.size());
     for (size_t i = 0; i < before.size(); ++i)
         oldIndex[before[i].key] = i;
     std::vector<bool> matched(before.size(), false);
-    size_t previous = 0;
-    bool any = false;
-    for (const DrawCommand& c : after) {
+    std::vector<size_t> oldOf;   // old index of each matched command, in the new order
+    std::vector<size_t> newOf;   // its new index
+    for (size_t j = 0; j < after.size(); ++j) {
+        const DrawCommand& c = after[j];
         auto it = oldIndex.find(c.key);
         if (it == oldIndex.end() || matched[it->second]) {
             add(c.bounds);
             continue;
         }
         const size_t i = it->second;
-        if (any && i < previous)
-            return Rect{-1e9f, -1e9f, 2e9f, 2e9f}; // reordered: everything
-        previous = i;
-        any = true;
         matched[i] = true;
+        oldOf.push_back(i);
+        newOf.push_back(j);
         if (!(before[i] == c)) {
             add(before[i].bounds);
             add(c.bounds);
@@ -366,7 +448,123 @@ std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::ve
     for (size_t i = 0; i < before.size(); ++i)
         if (!matched[i])
             add(before[i].bounds);
+
+    // A pixel looks different only where two commands that both cover it changed places. Every such
+    // pair has a member outside one longest run of commands that kept their order: the moved ones.
+    const std::vector<bool> kept = InLongestIncreasing(oldOf);
+    std::vector<size_t> moved;
+    for (size_t k = 0; k < oldOf.size(); ++k)
+        if (!kept[k])
+            moved.push_back(k);
+    if (moved.size() > kMaxPairedMoves) {
+        for (size_t k : moved) {
+            add(before[oldOf[k]].bounds);
+            add(after[newOf[k]].bounds);
+        }
+        return damage;
+    }
+    for (size_t m : moved)
+        for (size_t o = 0; o < oldOf.size(); ++o) {
+            if (o == m || (!kept[o] && o < m))
+                continue; // a pair of two moved commands is looked at from the first of them
+            if ((oldOf[m] < oldOf[o]) == (m < o))
+                continue; // the pair kept its order
+            const Rect& bm = before[oldOf[m]].bounds;
+            const Rect& bo = before[oldOf[o]].bounds;
+            const Rect& am = after[newOf[m]].bounds;
+            const Rect& ao = after[newOf[o]].bounds;
+            if (Touches(bm, bo))
+                add(Intersect(bm, bo));
+            if (Touches(am, ao))
+                add(Intersect(am, ao));
+        }
     return damage;
+}
+
+namespace {
+
+// Painting one more box costs a clear, a clip and a walk over the command list: about what
+// painting this many pixels costs.
+constexpr float kPassPixels = 64 * 64;
+
+bool Near(Rect a, Rect b) {
+    if (Touches(a, b))
+        return true;
+    return Area(Union(a, b)) <= Area(a) + Area(b) + kPassPixels;
+}
+
+// Merges overlapping or near boxes until none are left.
+void MergeNear(std::vector<Rect>& boxes) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (Near(boxes[i], boxes[j])) {
+                    boxes[i] = Union(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+}
+
+} // namespace
+
+DamagePlan PlanDamage(const std::vector<Rect>& damage, Vec2 size, size_t maxBoxes, float fullShare) {
+    DamagePlan plan;
+    std::vector<Rect> boxes;
+    for (const Rect& r : damage) {
+        const Rect p = PixelAligned(r, size);
+        if (p.width <= 0 || p.height <= 0)
+            continue;
+        // Each new box joins the first it is near; the settling below catches chains.
+        bool joined = false;
+        for (Rect& b : boxes)
+            if (Near(b, p)) {
+                b = Union(b, p);
+                joined = true;
+                break;
+            }
+        if (!joined)
+            boxes.push_back(p);
+    }
+    MergeNear(boxes);
+    maxBoxes = std::max<size_t>(maxBoxes, 1);
+    while (boxes.size() > maxBoxes) {
+        size_t bi = 0, bj = 1;
+        float growth = INFINITY;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const float g = Area(Union(boxes[i], boxes[j])) - Area(boxes[i]) - Area(boxes[j]);
+                if (g < growth) {
+                    growth = g;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        boxes[bi] = Union(boxes[bi], boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bj));
+        MergeNear(boxes);
+    }
+    if (boxes.empty())
+        return plan;
+    float separate = 0, covered = 0;
+    Rect all = boxes[0];
+    for (const Rect& b : boxes) {
+        covered += Area(b);
+        all = Union(all, b);
+    }
+    separate = covered + kPassPixels * static_cast<float>(boxes.size());
+    if (boxes.size() > 1 && Area(all) + kPassPixels <= separate) {
+        boxes = {all};
+        covered = Area(all);
+    }
+    if (covered > fullShare * size.x * size.y) {
+        plan.full = true;
+        return plan;
+    }
+    plan.boxes = std::move(boxes);
+    return plan;
 }
 
 Rect PixelAligned(Rect r, Vec2 size) {

@@ -126,11 +126,25 @@ uint64_t RenderTextureVersion(const RenderTexture* texture);
 /// Counts a change of a render texture's pixels, so frames that show it are drawn again.
 void MarkRenderTextureChanged(const RenderTexture* texture);
 
-/// The union of the bounds of the commands that differ between two frames, matched by the
-/// component that drew them (so a graphic that appears or vanishes costs only its own box);
-/// nothing when the frames are equal. When matched commands changed their drawing order the whole
-/// picture counts as damaged.
-std::optional<Rect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after);
+/// The parts of the picture that differ between two frames, as boxes in painter pixels (possibly
+/// overlapping, not yet merged); empty when both frames draw the same picture. Commands are
+/// matched by the component that drew them: a changed command gives its old and new bounds, one
+/// that appears or vanishes its own. When matched commands changed their drawing order, only
+/// where a moved command overlaps a command it changed places with is damaged (the picked piece
+/// going on top costs the part of it that covered or was covered by others).
+std::vector<Rect> Damage(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after);
+
+/// How the damage of a frame is drawn again.
+struct DamagePlan {
+    bool full = false;       // one clear and a full pass are cheaper
+    std::vector<Rect> boxes; // otherwise: whole-pixel boxes inside the target, pairwise disjoint
+};
+
+/// Whole-pixel boxes around `damage` in a target of `size`: boxes that overlap or lie so close
+/// that one pass over both costs less than two are merged, at most `maxBoxes` remain (the pair
+/// that grows least is merged first), one box around all of them is taken when that is cheaper,
+/// and a full redraw when they cover more than `fullShare` of the target.
+DamagePlan PlanDamage(const std::vector<Rect>& damage, Vec2 size, size_t maxBoxes = 8, float fullShare = 0.6f);
 
 /// The smallest whole-pixel rectangle around `r`, clamped to a target of `size`.
 Rect PixelAligned(Rect r, Vec2 size);

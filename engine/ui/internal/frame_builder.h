@@ -9,6 +9,8 @@
 
 namespace Engine {
 class Camera;
+class Canvas;
+class SpriteDisplay;
 } // namespace Engine
 
 namespace Engine::Detail {
@@ -23,6 +25,11 @@ struct FrameView {
     // The camera drawing, or null for the screen. A camera with canvases bound to it sees only
     // them, laid out for its own size; the screen and other cameras never draw bound canvases.
     const Camera* camera = nullptr;
+    // What to draw when the caller gathered it already (the screen's renderer does, in one pass
+    // over the components): running sprite displays in any order, and the root canvases in drawing
+    // order. Null: gathered here.
+    const std::vector<SpriteDisplay*>* spriteDisplays = nullptr;
+    const std::vector<Canvas*>* rootCanvases = nullptr;
 };
 
 /// Replaces `out` with the commands of one picture.
