@@ -55,6 +55,10 @@ function(orvale_library name)
   set_property(GLOBAL APPEND PROPERTY ORVALE_LIBRARIES orvale_${name})
 endfunction()
 
+# What every test that runs the app gets: the headless host, and a cache folder of the build's own
+# (pictures drawn once are kept there), so tests never write into the user's cache.
+set(ORVALE_TEST_ENVIRONMENT "ORVALE_HEADLESS=1;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
+
 # orvale_test(<name> SOURCES ... LIBS ...)
 # A GoogleTest binary registered with CTest; tests run with the asset folder and a scratch data dir.
 function(orvale_test name)
@@ -68,7 +72,7 @@ function(orvale_test name)
     ORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVALE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ORVALE_HEADLESS=1")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ORVALE_TEST_ENVIRONMENT}")
 endfunction()
 
 # orvale_bench(<name> SOURCES ... LIBS ...)
