@@ -1,7 +1,6 @@
 # `make install` (or `cmake --install`, with DESTDIR and PREFIX) and the Debian package from the
 # same rules. Laid out as a Linux desktop app expects:
 #   <prefix>/bin/orvale-play                                    the app
-#   <prefix>/lib/orvale-play/liborvale_*.so                     its libraries (found by RPATH)
 #   <prefix>/share/orvale-play/assets/                          scenes, resources, sprites, sounds
 #   <prefix>/share/applications/orvale-play.desktop             the menu entry
 #   <prefix>/share/icons/hicolor/scalable/apps/orvale-play.svg  the icon
@@ -10,9 +9,8 @@ if(NOT TARGET orvale-play)
   return()
 endif()
 
+# The binary holds its modules (src/CMakeLists.txt); only system libraries are loaded beside it.
 install(TARGETS orvale-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-get_property(orvale_libraries GLOBAL PROPERTY ORVALE_LIBRARIES)
-install(TARGETS ${orvale_libraries} LIBRARY DESTINATION ${ORVALE_INSTALL_LIBDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orvale-play/assets)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/orvale-play.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/orvale-play.svg
