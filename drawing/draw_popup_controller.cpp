@@ -3,10 +3,12 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/text_label.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_raw_image.h"
 #include "localization/localization.h"
 
+#include <algorithm>
 #include <string>
 
 ORVALE_REGISTER_TYPE(DrawPopupController, "DrawPopupController") {
@@ -53,4 +55,34 @@ void DrawPopupController::Initialize(std::string_view titleKey, std::string_view
         Engine::Log::Error(std::string(kTag) + "There is no description label", &sceneObject());
     ShowObject(cancelButton.Get(), showCancelButton);
     ShowObject(preview.Get(), showPreview);
+    PlaceDescription(titleKey.empty(), !showPreview);
+}
+
+void DrawPopupController::PlaceDescription(bool overTitle, bool overPreview) {
+    Engine::TextLabel* label = description.Get();
+    auto* rect = label ? label->sceneObject().GetComponent<Engine::UIRect>() : nullptr;
+    // Only rectangles placed at the same point of the same parent can be joined by their sizes.
+    if (!rect || rect->anchorMin() != rect->anchorMax())
+        return;
+    if (!m_placeKept) {
+        m_descriptionPosition = rect->anchoredPosition();
+        m_descriptionSize = rect->sizeDelta();
+        m_placeKept = true;
+    }
+    const float pivotY = rect->pivot().y;
+    float bottom = m_descriptionPosition.y - pivotY * m_descriptionSize.y;
+    float top = bottom + m_descriptionSize.y;
+    const auto join = [&](Engine::Component* part, bool hidden) {
+        auto* room = part && hidden ? part->sceneObject().GetComponent<Engine::UIRect>() : nullptr;
+        if (!room || room->anchorMin() != room->anchorMax() || room->anchorMin() != rect->anchorMin() ||
+            room->parentRect() != rect->parentRect())
+            return;
+        const float roomBottom = room->anchoredPosition().y - room->pivot().y * room->sizeDelta().y;
+        bottom = std::min(bottom, roomBottom);
+        top = std::max(top, roomBottom + room->sizeDelta().y);
+    };
+    join(title.Get(), overTitle);
+    join(preview.Get(), overPreview);
+    rect->SetSizeDelta({m_descriptionSize.x, top - bottom});
+    rect->SetAnchoredPosition({m_descriptionPosition.x, bottom + pivotY * (top - bottom)});
 }

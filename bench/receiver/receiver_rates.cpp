@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
             snrs = {std::atof(argv[i + 1])};
     }
     const Channel::AppSounds sounds = Channel::LoadAppSounds(ORVALE_ASSET_DIR);
+    if (sounds.signals.empty()) {
+        std::fprintf(stderr, "no level signals under %s/sounds/signals\n", ORVALE_ASSET_DIR);
+        return 1;
+    }
     const Channel::Noise kinds[] = {Channel::Noise::White, Channel::Noise::Babble, Channel::Noise::Music};
     const Channel::Room rooms[] = {Channel::Room::Small, Channel::Room::LivingRoom, Channel::Room::Classroom};
 
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
             const int n = echo ? i - sends : i;
             Channel::SendSettings send;
             send.seed = static_cast<uint64_t>(1000003 * (snr + 7) + n);
-            send.level = 1 + n % 12;
+            send.level = 1 + n % static_cast<int>(sounds.signals.size());
             send.noise = kinds[n % 3];
             send.snrDb = snr;
             if (echo) {

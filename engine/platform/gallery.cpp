@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/platform/file_system.h"
@@ -20,11 +22,37 @@ namespace {
 
 constexpr std::string_view kFallbackName = "Picture";
 constexpr int kMaxCollisionSuffix = 9999;
+constexpr std::string_view kTempPrefix = ".orvale-picture-";
+// A half-written picture of a run that ended mid-write (power cut, crash) is this old at the least
+// before the next insertion removes it; a younger one may still be another run's write in progress.
+constexpr auto kStaleTempAge = std::chrono::hours(1);
 
 PlatformError Fail(std::string message) {
     message.insert(0, "[Platform] [Gallery] ");
     Log::Error(message);
     return {std::move(message)};
+}
+
+// Removes the app's own temporary files that a run which ended mid-write left in `folder`: regular
+// files named with the temporary prefix and the six random letters, older than an hour. Nothing
+// else in the folder is touched, and a failure only means the file stays.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != kTempPrefix.size() + 6 || !name.starts_with(kTempPrefix))
+            continue;
+        std::error_code entry;
+        if (!it->is_regular_file(entry) || it->is_symlink(entry))
+            continue;
+        const auto written = it->last_write_time(entry);
+        if (entry || now - written < kStaleTempAge)
+            continue;
+        if (std::filesystem::remove(it->path(), entry))
+            Log::Warning("[Platform] [Gallery] Removed '" + it->path().string() +
+                         "', a picture a run left half-written");
+    }
 }
 
 bool IsDropped(char32_t c) {
@@ -137,6 +165,7 @@ PlatformResult<std::string> DesktopGallery::InsertImage(std::span<const std::uin
     if (!FileSystem::CreateFolders(*folder))
         return Fail("Cannot insert a picture: the folder '" + folder->string() + "' cannot be made");
 
+    RemoveStaleTemporaryFiles(*folder);
     const std::string stem = MakeSafeFileName(title);
     // The picture is written whole into a hidden temporary file of the same folder and flushed to
     // disk first; only then does it take a name, in one step that never replaces anything. A write

@@ -4,6 +4,7 @@
 // are wired the way the board draws them.
 
 #include "drawing/draw_controller.h"
+#include "drawing/draw_popup_controller.h"
 #include "drawing/line/line_wrapper.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_button.h"
+#include "engine/ui/ui_raw_image.h"
 #include "engine/ui/ui_rect.h"
 #include "tweens/tween_line_segment.h"
 
@@ -187,6 +189,42 @@ TEST_F(DrawingSceneTest, TheGridIsRowMajorWithRowOneOnTopAndTheLinesShareItsSpac
     EXPECT_FALSE(effect->sceneObject().activeSelf()) << "it shows only while a segment grows";
     EXPECT_EQ(board->saveSlotButtons.size(), 16u);
     EXPECT_EQ(board->loadSlotButtons.size(), 16u);
+}
+
+TEST_F(DrawingSceneTest, ThePopupsMessageTakesTheRoomOfAHiddenTitleOrPreview) {
+    Open({1280, 800});
+    DrawPopupController* popup = board->drawPopupController.Get();
+    ASSERT_NE(popup, nullptr);
+    auto screen = [](Engine::Component* part) { return part->GetComponent<Engine::UIRect>()->GetScreenRect(); };
+    const float okTop = screen(popup->cancelButton.Get()).yMax();
+    const Rect home = screen(popup->description.Get()); // where scene data puts the message
+    struct Row {
+        const char* what;
+        std::string title;
+        bool preview;
+    };
+    const Row rows[] = {
+        {"a question with its title and no preview", board->warningDialogTitleKey, false},
+        {"the export question: no title, the preview", "", true},
+        {"a notice with neither", "", false},
+        {"the export question again", "", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        board->ShowDialog(row.title, board->overwriteDialogMessageKey, true, row.preview);
+        Step();
+        const Rect message = screen(popup->description.Get());
+        const Rect title = screen(popup->title.Get());
+        const Rect preview = screen(popup->preview.Get());
+        // Screen rectangles have y up: the message grows up over a hidden title and down over a
+        // hidden preview, and otherwise keeps the edge scene data gave it.
+        EXPECT_NEAR(message.yMax(), row.title.empty() ? title.yMax() : home.yMax(), 0.5f);
+        EXPECT_NEAR(message.yMin(), row.preview ? home.yMin() : preview.yMin(), 0.5f);
+        EXPECT_NEAR(message.center().x, home.center().x, 0.5f);
+        EXPECT_GE(message.yMin(), okTop - 0.5f) << "the message reaches into the buttons";
+        board->OnDialogCloseButtonPressed();
+        Step();
+    }
 }
 
 } // namespace

@@ -33,14 +33,14 @@ TEST(ChannelTest, TheSendIsHeardThroughTheRoom) {
         {"the loudspeaker alone, companion and theme playing", {.seed = 1, .level = 1}},
         {"without the theme", {.seed = 2, .level = 2, .mainTheme = false}},
         {"a small room", {.seed = 3, .level = 3, .room = Room::Small}},
-        {"a living room, clock 1 % fast", {.seed = 4, .level = 11, .clockError = 0.01, .room = Room::LivingRoom}},
+        {"a living room, clock 1 % fast", {.seed = 4, .level = 23, .clockError = 0.01, .room = Room::LivingRoom}},
         {"a living room, clock 1 % slow", {.seed = 5, .level = 5, .clockError = -0.01, .room = Room::LivingRoom}},
         {"a classroom, clock 1 % slow", {.seed = 5, .level = 10, .clockError = -0.01, .room = Room::Classroom}},
         {"white noise at 10 dB", {.seed = 6, .level = 6, .noise = Noise::White, .snrDb = 10}},
         {"talk at 10 dB in a living room, clock 1 % slow",
          {.seed = 7, .level = 7, .clockError = -0.01, .room = Room::LivingRoom, .noise = Noise::Babble, .snrDb = 10}},
         {"music at 10 dB in a small room, clock 1 % fast",
-         {.seed = 8, .level = 12, .clockError = 0.01, .room = Room::Small, .noise = Noise::Music, .snrDb = 10}},
+         {.seed = 8, .level = 30, .clockError = 0.01, .room = Room::Small, .noise = Noise::Music, .snrDb = 10}},
         {"white noise at 0 dB", {.seed = 9, .level = 9, .noise = Noise::White, .snrDb = 0}},
     };
     for (const Case& c : cases) {

@@ -17,8 +17,8 @@ using Receiver::LevelSignal;
 
 TEST(LevelSignalDecoderTest, EveryShippedSignalReadsAsItsLevelWhereItBegins) {
     const auto& signals = AppSounds().signals;
-    ASSERT_EQ(signals.size(), 12u);
-    for (int level = 1; level <= 12; ++level) {
+    ASSERT_EQ(signals.size(), 30u) << "the thirty levels' signals";
+    for (int level = 1; level <= 30; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         const std::vector<float>& clip = signals[static_cast<size_t>(level - 1)];
         ASSERT_FALSE(clip.empty());

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <numbers>
 
 namespace Channel {
@@ -292,8 +293,13 @@ void Fft(std::vector<std::complex<double>>& x, bool inverse) {
 AppSounds LoadAppSounds(const std::string& assetDir) {
     AppSounds sounds;
     const std::string dir = assetDir + "/sounds/";
-    for (int level = 1; level <= 12; ++level)
-        sounds.signals.push_back(Load(dir + "signals/level" + (level < 10 ? "0" : "") + std::to_string(level) + ".wav"));
+    // Every shipped level's signal, from level01.wav on to the first number without a file.
+    for (int level = 1; level <= 99; ++level) {
+        const std::string file = dir + "signals/level" + (level < 10 ? "0" : "") + std::to_string(level) + ".wav";
+        if (!std::filesystem::is_regular_file(file))
+            break;
+        sounds.signals.push_back(Load(file));
+    }
     sounds.sendMask = Load(dir + "send_mask.wav");
     sounds.mainTheme = Load(dir + "main_theme.ogg");
     for (const char* name : {"tap.wav", "alert.wav", "snap.wav", "level_complete.wav", "level_complete_mask.wav"})

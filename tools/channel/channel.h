@@ -21,7 +21,7 @@ inline constexpr int SampleRate = 48000;
 
 /// The app's sounds as the simulator uses them: mono, 48 kHz, decoded by the engine's clip loader.
 struct AppSounds {
-    /// signals[level - 1]: "signals/levelNN.wav".
+    /// signals[level - 1]: "signals/levelNN.wav", for every level that ships one.
     std::vector<std::vector<float>> signals;
     std::vector<float> sendMask;  // "send_mask.wav", the send screen's `hfMask`
     std::vector<float> mainTheme; // "main_theme.ogg", looped by the app

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 
 #include <sys/resource.h>
 
@@ -206,6 +208,29 @@ TEST_F(GalleryFixture, AnAppKilledInTheMiddleOfAWriteLeavesNoHalfPictureUnderATi
     for (const std::string& name : Names())
         EXPECT_TRUE(!name.ends_with(".jpg") || name == "Orvale Play/Drawing.jpg") << name;
     EXPECT_EQ(ReadText(folder / "Drawing.jpg"), AsText(Jpeg("kept")));
+}
+
+TEST_F(GalleryFixture, HalfWrittenPicturesOfAnEarlierRunAreRemovedWhenTheyAreStale) {
+    ASSERT_TRUE(gallery.InsertImage(Jpeg("first"), "Drawing", ""));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    const auto place = [&](const std::string& name, bool stale) {
+        std::ofstream(folder / name, std::ios::binary) << "half";
+        if (stale)
+            std::filesystem::last_write_time(folder / name, old);
+    };
+    place(".orvale-picture-AbC123", true);   // a run's leftover: removed
+    place(".orvale-picture-XyZ789", false);  // another run may still be writing it: kept
+    place(".orvale-picture-notours", true);  // not the temporary name's shape: kept
+    place("holiday.jpg", true);              // the family's own picture: kept
+    std::filesystem::create_directory(folder / ".orvale-picture-Dir456");
+    std::filesystem::last_write_time(folder / ".orvale-picture-Dir456", old);
+
+    ASSERT_TRUE(gallery.InsertImage(Jpeg("second"), "Drawing", ""));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Orvale Play", "Orvale Play/.orvale-picture-Dir456",
+                                                 "Orvale Play/.orvale-picture-XyZ789",
+                                                 "Orvale Play/.orvale-picture-notours", "Orvale Play/Drawing (2).jpg",
+                                                 "Orvale Play/Drawing.jpg", "Orvale Play/holiday.jpg"}));
+    EXPECT_EQ(Log::CountContaining(LogLevel::Warning, ".orvale-picture-AbC123"), 1);
 }
 
 TEST_F(GalleryFixture, AGivenPicturesFolderWinsOverTheUsersOne) {
