@@ -32,9 +32,13 @@ struct DesktopWindow::Impl {
         textureFormat = format;
     }
 
-    void Show() {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+    // `clear`: whether the texture lets the black underneath show (a texture copied without
+    // blending over the whole window covers every pixel).
+    void Show(bool clear) {
+        if (clear || !texture) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
         if (texture)
             SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
@@ -141,7 +145,7 @@ void DesktopWindow::Present(const uint8_t* rgba, int width, int height) {
         SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
         SDL_UpdateTexture(d.texture, nullptr, rgba, width * 4);
     }
-    d.Show();
+    d.Show(true);
 }
 
 void DesktopWindow::PresentPremultiplied(const uint8_t* argb, int width, int height, int stride) {
@@ -153,7 +157,7 @@ void DesktopWindow::PresentPremultiplied(const uint8_t* argb, int width, int hei
         SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_NONE);
         SDL_UpdateTexture(d.texture, nullptr, argb, stride);
     }
-    d.Show();
+    d.Show(false);
 }
 
 void DesktopWindow::PresentEmpty() {
