@@ -26,7 +26,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvale Play developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries' own dependencies come from dpkg-shlibdeps; the fonts the app draws with are named.
+# The binary's libraries come from dpkg-shlibdeps; the fonts the app draws with are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-noto-core")
+# libcurl and ICU are opened at first use rather than linked, so dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-noto-core, libcurl4")
+pkg_check_modules(ORVALE_PACKAGE_ICU QUIET icu-uc)
+if(ORVALE_PACKAGE_ICU_FOUND)
+  string(REGEX MATCH "^[0-9]+" orvale_icu_major "${ORVALE_PACKAGE_ICU_VERSION}")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libicu${orvale_icu_major}")
+endif()
 include(CPack)
