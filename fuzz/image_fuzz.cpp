@@ -27,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Engine::Painter painter(target);
         painter.DrawSprite(**sprite, {3, 2, 1e9f, 37});
         painter.DrawSprite(**sprite, {0, 0, 20, 20}, {.sliced = true, .borderScale = 3});
+        // Turned: plain polygons are drawn as paths, then kept as a raster at the second drawing.
+        for (int i = 0; i < 2; ++i) {
+            painter.DrawSprite(**sprite, {4, 4, 30, 30}, {.rotation = 33});
+            painter.DrawSprite(**sprite, {-5, 2, 1e9f, 37}, {.tint = {1, 1, 1, 0.5f}, .rotation = -71});
+        }
     }
     FuzzSupport::ForgetLog();
     return 0;

@@ -1,15 +1,18 @@
-// Mixing one 512-frame block (48 kHz stereo float) of 32 playing voices.
+// Mixing one 512-frame block (48 kHz stereo float) of 32 playing voices, three ways on the same
+// voices (each voice a clip of its own, 1 s long so the 32 clips do not all sit in cache, starting at
+// a different place, looping, at volume 100/128):
 //
-// Mixer: Engine::Mixer::Mix with 32 registered, looping voices; the timing includes everything Mix
-// does per block (clearing the output, draining the command ring, collecting voices, the voice limit
-// check, publishing positions).
+// Mixer: Engine::Mixer::Mix with 32 registered voices; the timing includes everything Mix does per
+//   block (clearing the output, draining the command ring, collecting voices, the voice limit check,
+//   publishing positions).
+// Plain loop (the ceiling): the output cleared, then for each voice out[i] += sample[i] × volume over
+//   its samples, its position advanced and wrapped: the adds the mixer does, with nothing around them.
 // SDL loop: the output cleared, then SDL_MixAudioFormat once per voice over that voice's float
-// samples, with each voice's position advanced and wrapped as the mixer does. The clips are copied
-// into the byte buffers SDL's call takes before timing starts (our clips are already float at the
-// output format, so nothing has to be converted per block); SDL's volume is an integer out of 128, so
-// both sides play at 100/128.
-// Each voice has a clip of its own (1 s, so the 32 clips do not all sit in cache) and starts at a
-// different place.
+//   samples, positions advanced and wrapped the same way. The clips are copied into the byte buffers
+//   SDL's call takes before timing starts. NOTE: SDL's call also clips every sum to [-1, 1], which
+//   neither the mixer nor the plain loop does, so it is a familiar figure, not the ceiling.
+// With 64 voices over the limit of 32, the mixer chooses the 32 most important every block and only
+// advances the others; the plain loop's 64 does the same adds for 32 and advances the other 32.
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mixer.h"
@@ -18,6 +21,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -102,11 +106,52 @@ void BM_SdlMixAudioFormat(benchmark::State& state) {
     Report(state);
 }
 
+// The ceiling: the mixer's adds over plain arrays. Voices past the limit only advance.
+void BM_PlainLoopCeiling(benchmark::State& state) {
+    const int voiceCount = static_cast<int>(state.range(0));
+    constexpr int audibleLimit = 32;
+    struct PlainVoice {
+        std::vector<float> pcm;
+        int position = 0;
+    };
+    std::vector<PlainVoice> voices(static_cast<size_t>(voiceCount));
+    for (int i = 0; i < voiceCount; ++i) {
+        voices[i].pcm = Tone(i);
+        voices[i].position = (997 * (i + 1)) % clipFrames;
+    }
+    const float volume = static_cast<float>(sdlVolume) / SDL_MIX_MAXVOLUME;
+    std::vector<float> out(blockFrames * 2);
+    for (auto _ : state) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        for (int v = 0; v < voiceCount; ++v) {
+            PlainVoice& voice = voices[v];
+            float* dst = out.data();
+            int remaining = blockFrames;
+            while (remaining > 0) {
+                const int n = std::min(remaining, clipFrames - voice.position);
+                if (v < audibleLimit) {
+                    const float* src = voice.pcm.data() + voice.position * 2;
+                    for (int i = 0; i < n * 2; ++i)
+                        dst[i] += src[i] * volume;
+                }
+                dst += n * 2;
+                remaining -= n;
+                voice.position = (voice.position + n) % clipFrames;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_Mixer)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopCeiling)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlMixAudioFormat)->Arg(32)->Unit(benchmark::kMicrosecond);
 // 64 voices over the limit of 32: the selection of the 32 most important runs every block.
 BENCHMARK(BM_Mixer)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopCeiling)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

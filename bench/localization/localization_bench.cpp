@@ -1,16 +1,26 @@
-// The localization table against a CSV reader made for speed (fast-cpp-csv-parser), over one
-// generated table of 5,000 keys × 6 languages (about 1 MB) held in memory:
+// The localization table against a CSV reader made for speed (fast-cpp-csv-parser, "fccp"), over
+// one generated table of 5,000 keys × 6 languages (about 1 MB) held in memory:
 //
-//   ByteReader.ReadCSV over all records   vs  fccp read_row over the same bytes     (target ≥ 1.0×)
-//   Localization.LoadCSV into the table   vs  the same fccp figure                  (target ≥ 0.5×)
-//   Localization.Get of an existing key                                             (target ≤ 50 ns)
+//   ByteReader.ReadCSV over all records   vs  fccp whole: reader set-up + header + every row  (target ≥ 1.0×)
+//                                         vs  fccp's row parsing alone (set-up and header untimed)
+//   Localization.LoadCSV into the table   vs  fccp whole                                     (target ≥ 0.5×)
+//   Localization.Get of an existing key                                                     (target ≤ 50 ns)
+//
+// What fccp is: a header-only reader that keeps its input in a buffer of its own and reads ahead on
+// a helper thread while the rows are parsed. Its "whole" figure is what a caller pays for one
+// table: making the reader, the header, every row and the reader's end (the helper thread's work
+// included); its "rows" figure is the row parsing alone, and BM_Fccp_SetUpOnly the difference.
+// NOTE: every CSV figure is process CPU time (or wall time on one pinned core), never the default
+// CPU time of the benchmark's thread alone, which would leave out the helper thread's share.
 //
 // The table has quoted cells with commas, doubled quotes and line breaks. fccp reads a record per
 // physical line, so in the shared table a line break inside a quoted cell is written as a
-// backslash-n (which our reader turns into a line feed); the *_RawLineBreaks figures read the same
-// table with real line breaks inside the quotes, which only our reader accepts.
+// backslash-n (which our reader turns into a line feed, work fccp does not do); the *_RawLineBreaks
+// figures read the same table with real line breaks inside the quotes, which only our reader accepts.
+// Each side checks it read every record, so the two did the same job.
 //
-// Compare pairs from one run, e.g. --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+// Compare pairs from one run, pinned: taskset -c N localization_bench --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true (scripts/bench does this and prints the medians).
 
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
@@ -20,11 +30,14 @@
 #include <benchmark/benchmark.h>
 // The peer's header copies its file name with strncpy, which GCC flags; it is not our code.
 #pragma GCC diagnostic push
+#if !defined(__clang__) // clang has no such warning, and would warn of the unknown name
 #pragma GCC diagnostic ignored "-Wstringop-truncation"
+#endif
 #include <libfccp/csv.h>
 #pragma GCC diagnostic pop
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,68 +109,125 @@ const std::string& TableWithRawLineBreaks() {
     return table;
 }
 
-void BM_ByteReader_ReadCSV(benchmark::State& state) {
-    const std::string& table = Table();
-    std::size_t cells = 0;
+// Fails the benchmark unless one read saw every key's row, so no side is faster by reading less.
+void CheckRows(benchmark::State& state, std::size_t rows, std::size_t iterations) {
+    if (iterations != 0 && rows != iterations * kKeys)
+        state.SkipWithError("the reader did not read every row of the table");
+    state.counters["rows"] = static_cast<double>(kKeys);
+}
+
+template <const std::string& (*MakeBytes)()>
+void ReadWithByteReader(benchmark::State& state) {
+    const std::string& table = MakeBytes();
+    std::size_t rows = 0, iterations = 0;
     for (auto _ : state) {
         ByteReader reader(AsBytes(table));
-        while (const std::vector<std::string>* record = reader.ReadCSV())
+        std::size_t cells = 0;
+        while (const std::vector<std::string>* record = reader.ReadCSV()) {
             cells += record->size();
+            ++rows;
+        }
+        --rows; // the header
+        ++iterations;
         benchmark::DoNotOptimize(cells);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table.size()));
-    state.counters["records"] = static_cast<double>(kKeys + 1);
+    CheckRows(state, rows, iterations);
     state.counters["tableBytes"] = static_cast<double>(table.size());
 }
-BENCHMARK(BM_ByteReader_ReadCSV)->Unit(benchmark::kMicrosecond);
+
+void BM_ByteReader_ReadCSV(benchmark::State& state) {
+    ReadWithByteReader<Table>(state);
+}
+BENCHMARK(BM_ByteReader_ReadCSV)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_ByteReader_ReadCSV_RawLineBreaks(benchmark::State& state) {
-    const std::string& table = TableWithRawLineBreaks();
-    std::size_t cells = 0;
-    for (auto _ : state) {
-        ByteReader reader(AsBytes(table));
-        while (const std::vector<std::string>* record = reader.ReadCSV())
-            cells += record->size();
-        benchmark::DoNotOptimize(cells);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table.size()));
+    ReadWithByteReader<TableWithRawLineBreaks>(state);
 }
-BENCHMARK(BM_ByteReader_ReadCSV_RawLineBreaks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ByteReader_ReadCSV_RawLineBreaks)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 using FccpReader = io::CSVReader<7, io::trim_chars<>, io::double_quote_escape<',', '"'>>;
 
-// fccp at its fastest: cells as pointers into its own buffer, unescaped in place.
+// A reader over the shared table with its header read.
+std::unique_ptr<FccpReader> OpenFccp(const std::string& table) {
+    auto in = std::make_unique<FccpReader>("table", table.data(), table.data() + table.size());
+    in->read_header(io::ignore_no_column, "KEY", "IT", "English", "French", "German", "Spanish", "Arabic");
+    return in;
+}
+
+// fccp whole, at its fastest: cells as pointers into its own buffer, unescaped in place.
 void BM_Fccp_ReadRow(benchmark::State& state) {
     const std::string& table = Table();
-    std::size_t bytes = 0;
+    std::size_t rows = 0, iterations = 0, bytes = 0;
     for (auto _ : state) {
-        FccpReader in("table", table.data(), table.data() + table.size());
-        in.read_header(io::ignore_no_column, "KEY", "IT", "English", "French", "German", "Spanish", "Arabic");
+        auto in = OpenFccp(table);
         char *key = nullptr, *it = nullptr, *en = nullptr, *fr = nullptr, *de = nullptr, *es = nullptr,
              *ar = nullptr;
-        while (in.read_row(key, it, en, fr, de, es, ar))
+        while (in->read_row(key, it, en, fr, de, es, ar)) {
             bytes += static_cast<std::size_t>(*key + *ar);
+            ++rows;
+        }
+        ++iterations;
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table.size()));
+    CheckRows(state, rows, iterations);
 }
-BENCHMARK(BM_Fccp_ReadRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fccp_ReadRow)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// fccp with the cells copied into strings, as ReadCSV gives them.
+// fccp's row parsing alone: the reader is made, its header read and the reader ended untimed.
+void BM_Fccp_ReadRow_RowsOnly(benchmark::State& state) {
+    const std::string& table = Table();
+    std::size_t rows = 0, iterations = 0, bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto in = OpenFccp(table);
+        state.ResumeTiming();
+        char *key = nullptr, *it = nullptr, *en = nullptr, *fr = nullptr, *de = nullptr, *es = nullptr,
+             *ar = nullptr;
+        while (in->read_row(key, it, en, fr, de, es, ar)) {
+            bytes += static_cast<std::size_t>(*key + *ar);
+            ++rows;
+        }
+        ++iterations;
+        benchmark::DoNotOptimize(bytes);
+        state.PauseTiming();
+        in.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table.size()));
+    CheckRows(state, rows, iterations);
+}
+BENCHMARK(BM_Fccp_ReadRow_RowsOnly)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// fccp whole, with the cells copied into strings, as ReadCSV gives them.
 void BM_Fccp_ReadRow_Strings(benchmark::State& state) {
     const std::string& table = Table();
     std::string key, it, en, fr, de, es, ar;
-    std::size_t bytes = 0;
+    std::size_t rows = 0, iterations = 0, bytes = 0;
     for (auto _ : state) {
-        FccpReader in("table", table.data(), table.data() + table.size());
-        in.read_header(io::ignore_no_column, "KEY", "IT", "English", "French", "German", "Spanish", "Arabic");
-        while (in.read_row(key, it, en, fr, de, es, ar))
+        auto in = OpenFccp(table);
+        while (in->read_row(key, it, en, fr, de, es, ar)) {
             bytes += key.size() + ar.size();
+            ++rows;
+        }
+        ++iterations;
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table.size()));
+    CheckRows(state, rows, iterations);
 }
-BENCHMARK(BM_Fccp_ReadRow_Strings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fccp_ReadRow_Strings)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The reader's set-up and end alone, with no row read: what the whole figure has beyond the rows.
+void BM_Fccp_SetUpOnly(benchmark::State& state) {
+    const std::string& table = Table();
+    for (auto _ : state) {
+        auto in = OpenFccp(table);
+        benchmark::DoNotOptimize(in.get());
+    }
+}
+BENCHMARK(BM_Fccp_SetUpOnly)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 struct QuietStore {
     QuietStore() {
@@ -189,11 +259,11 @@ void LoadTable(benchmark::State& state) {
 void BM_Localization_LoadCSV(benchmark::State& state) {
     LoadTable<Table>(state);
 }
-BENCHMARK(BM_Localization_LoadCSV)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Localization_LoadCSV)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 void BM_Localization_LoadCSV_RawLineBreaks(benchmark::State& state) {
     LoadTable<TableWithRawLineBreaks>(state);
 }
-BENCHMARK(BM_Localization_LoadCSV_RawLineBreaks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Localization_LoadCSV_RawLineBreaks)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // A fresh load over a loaded table, which it frees first (a second LoadCSV without merge).
 void BM_Localization_LoadCSV_Replacing(benchmark::State& state) {
@@ -207,7 +277,7 @@ void BM_Localization_LoadCSV_Replacing(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table.size()));
     Engine::Log::ClearCapture();
 }
-BENCHMARK(BM_Localization_LoadCSV_Replacing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Localization_LoadCSV_Replacing)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // One key whose text is plain, one whose text holds "{c}" (replaced on every lookup), and every
 // key in turn (a table too large for the fastest caches).

@@ -1,22 +1,26 @@
-// Render module benchmarks, each beside a peer made of direct library calls.
+// Render module benchmarks: the painter and the JPEG encoder, each beside direct library calls.
+// (The scene renderer's own cost over the painter is another comparison, on another scene: the
+// UI demo scene in bench/ui.)
 //
 // JPEG export: a 1280 × 720 frame drawn by the painter (opaque, as a camera clears it) is encoded at
 // quality 75, 4:2:0.
+//   Ours/RenderTextureDirect: EncodeJpeg(renderTexture), which hands the opaque surface to the
+//     encoder without a conversion: the same work as the peer, from 4-byte pixels instead of 3.
 //   Ours/ReadBackThenEncode: a fresh RGB24 texture filled with Texture::ReadPixels from the active
 //     render texture (premultiplied → straight conversion included), then EncodeJpeg(texture) — the
-//     picture export's path.
-//   Ours/RenderTextureDirect: EncodeJpeg(renderTexture), which hands opaque surfaces to the encoder
-//     without a conversion.
+//     picture export's path. NOTE: more work than the peer (a read-back and a texture), so its ratio
+//     to the peer is the export path's cost, not the encoder's; ReadBack_RGB24 is the difference.
 //   TurboJpeg/Direct: tjCompress2 on the RGB bytes of the same frame, read back before timing starts,
 //     with one handle and one output buffer kept across iterations (its fastest use).
 // Target: ours ≥ 0.9 × the direct call's throughput and ≤ 3 ms.
 //
-// Frame: a 1280 × 800 frame of 40 rectangles (10 rounded), 20 text labels, 10 sprites (5 bitmaps,
-// 5 SVG, 2 of them translucent) and a 60-point polyline.
+// Painter against Cairo, on a synthetic frame: 1280 × 800, 40 rectangles (10 rounded), 20 text
+// labels, 10 sprites (5 bitmaps, 5 SVG, 2 of them translucent) and a 60-point polyline.
 //   Painter/Frame: through Engine::Painter, labels fetched from the layout cache each frame as a label
 //     does.
 //   Cairo/Frame: the same drawing by direct Cairo calls, with the glyph arrays, font faces and sprite
-//     surfaces prepared before timing starts.
+//     surfaces prepared before timing starts. The two pictures are compared once before timing (the
+//     count of differing bytes goes to stderr).
 // Target: painter ≤ 1.2 × the Cairo time.
 
 #include "engine/core/log.h"

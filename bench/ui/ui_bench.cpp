@@ -1,10 +1,17 @@
-// The scene renderer on the demo scene (assets/scenes/UiDemo.json) at 1280 × 800, one core:
+// The scene renderer's own cost over the painter, on the UI demo scene (assets/scenes/UiDemo.json)
+// at 1280 × 800, one core. (The painter against direct Cairo is another comparison, on another
+// scene: the synthetic frame in bench/render.)
 //   Renderer/FullFrame       every frame drawn from scratch: layout, draw list, painting
+//   PaintCommands            the renderer's painting of a draw list built beforehand: the
+//                            renderer's paint step alone
 //   Painter/SamePicture      the same picture by direct painter calls, with every rectangle,
 //                            sprite, text layout and polyline worked out beforehand
 //   Renderer/UnchangedFrame  a frame in which nothing changed (the kept picture is reused)
 //   Renderer/ShineMoving     a frame in which only the shine moved (its box is drawn again)
-// The peer's calls are taken once from the renderer's own draw list, so both draw the same thing.
+//   Renderer/ToggleFlips     a frame in which a toggle flipped
+// FullFrame ÷ SamePicture is the renderer's whole overhead, PaintCommands ÷ SamePicture its paint
+// step's. The peer's calls are taken once from the renderer's own draw list, so both draw the same
+// thing (the counter differing_bytes says so).
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"

@@ -4,7 +4,9 @@
 #include "engine/math/checked_cast.h"
 #include "engine/math/mathf.h"
 #include "engine/render/internal/font_face.h"
+#include "engine/render/internal/plain_shapes.h"
 #include "engine/render/internal/surfaces.h"
+#include "engine/render/internal/turned_raster_cache.h"
 #include "engine/render/internal/vector_document.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_layout.h"
@@ -119,6 +121,38 @@ void DeviceScale(cairo_t* cr, double& sx, double& sy) {
     sy = std::hypot(m.xy, m.yy);
 }
 
+// True when the user axes are not the target's axes: a picture drawn now would be turned.
+bool Turned(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double size = std::abs(m.xx) + std::abs(m.yy) + std::abs(m.xy) + std::abs(m.yx);
+    return std::abs(m.xy) + std::abs(m.yx) > 1e-6 * size;
+}
+
+cairo_line_join_t JoinOf(Detail::PlainShape::Join j) {
+    switch (j) {
+    case Detail::PlainShape::Join::Round:
+        return CAIRO_LINE_JOIN_ROUND;
+    case Detail::PlainShape::Join::Bevel:
+        return CAIRO_LINE_JOIN_BEVEL;
+    case Detail::PlainShape::Join::Miter:
+        break;
+    }
+    return CAIRO_LINE_JOIN_MITER;
+}
+
+cairo_line_cap_t CapOf(Detail::PlainShape::Cap c) {
+    switch (c) {
+    case Detail::PlainShape::Cap::Round:
+        return CAIRO_LINE_CAP_ROUND;
+    case Detail::PlainShape::Cap::Square:
+        return CAIRO_LINE_CAP_SQUARE;
+    case Detail::PlainShape::Cap::Butt:
+        break;
+    }
+    return CAIRO_LINE_CAP_BUTT;
+}
+
 cairo_filter_t FilterFor(double scaleX, double scaleY) {
     // Bilinear is right down to half size; below that it skips source pixels and shimmers.
     return (scaleX < 0.5 || scaleY < 0.5) ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
@@ -169,6 +203,186 @@ struct Painter::Impl {
         if (tinted != nullptr) {
             cairo_surface_destroy(tinted);
         }
+    }
+
+    // Draws a plain vector picture turned over `dest`: its view box centred in its own size, the own
+    // size stretched over `dest`, as the raster path would show it. A tint multiplies the colours.
+    // A placement drawn the second time in a short while is kept as a raster of its box on the
+    // target and copied from then on; otherwise the outlines are filled and stroked, and a
+    // translucent tint over more than one paint blends the picture as one, in a layer no larger than
+    // its box on the target.
+    void DrawShapes(const Detail::PlainShapes& s, Rect dest, ColorRGBA tint) {
+        if (!(s.width > 0) || !(s.height > 0) || !(s.viewBox.width > 0) || !(s.viewBox.height > 0)) {
+            return;
+        }
+        // A rectangle too small to show or beyond any target draws nothing: its scale would leave the
+        // range Cairo accepts, which stops the context for the rest of the frame.
+        auto sane = [](float v, float low) { return std::isfinite(v) && std::abs(v) >= low && std::abs(v) <= 1e7f; };
+        if (!sane(dest.width, 1e-3f) || !sane(dest.height, 1e-3f) || !sane(dest.x, 0) || !sane(dest.y, 0)) {
+            return;
+        }
+        const double alpha = std::clamp(tint.a, 0.0f, 1.0f);
+        cairo_matrix_t m; // document units → target pixels
+        cairo_save(cr);
+        MapShapes(s, dest);
+        cairo_get_matrix(cr, &m);
+        cairo_restore(cr);
+        if (!std::isfinite(m.x0) || !std::isfinite(m.y0) || std::abs(m.x0) > 1e7 || std::abs(m.y0) > 1e7) {
+            return;
+        }
+        const double ox = std::floor(m.x0), oy = std::floor(m.y0);
+        const Detail::TurnedRasterKey key{m.xx, m.yx, m.xy, m.yy, m.x0 - ox, m.y0 - oy, tint.r, tint.g, tint.b};
+        Detail::TurnedRasterCache& cache = Detail::TurnedRasterCache::Shared();
+        const uint64_t owner = s.rasters.id();
+        Detail::TurnedRasterCache::Found kept = cache.Find(owner, key);
+        if (kept.surface == nullptr && cache.MissedBefore(owner, key)) {
+            kept = MakeTurnedRaster(s, owner, m, ox, oy, tint);
+            if (kept.surface != nullptr) {
+                cache.Keep(owner, key, cairo_surface_reference(kept.surface), kept.x, kept.y);
+            }
+        }
+        if (kept.surface != nullptr) {
+            // Whole-pixel placement: a plain copy, no resampling.
+            const double x = ox + kept.x, y = oy + kept.y;
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, kept.surface, x, y);
+            cairo_rectangle(cr, x, y, cairo_image_surface_get_width(kept.surface),
+                            cairo_image_surface_get_height(kept.surface));
+            if (alpha >= 1.0) {
+                cairo_fill(cr);
+            } else {
+                cairo_clip(cr);
+                cairo_paint_with_alpha(cr, alpha);
+            }
+            cairo_restore(cr);
+            cairo_surface_destroy(kept.surface);
+            return;
+        }
+        const bool layer = tint.a < 1.0f && s.PaintCount() > 1;
+        cairo_save(cr);
+        if (layer) {
+            ClipToDeviceBox(dest);
+            cairo_push_group(cr);
+        }
+        MapShapes(s, dest);
+        PaintShapes(cr, s, tint, layer ? 1.0 : alpha);
+        if (layer) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
+        cairo_restore(cr);
+    }
+
+    // Maps document units of `s` onto `dest` in the current user space.
+    void MapShapes(const Detail::PlainShapes& s, Rect dest) {
+        cairo_translate(cr, dest.x, dest.y);
+        cairo_scale(cr, dest.width / s.width, dest.height / s.height);
+        const Rect vb = s.viewBox;
+        const double k = std::min(s.width / vb.width, s.height / vb.height);
+        cairo_translate(cr, (s.width - vb.width * k) / 2, (s.height - vb.height * k) / 2);
+        cairo_scale(cr, k, k);
+        cairo_translate(cr, -vb.x, -vb.y);
+    }
+
+    // The picture drawn opaque (the tint's colour, no alpha) into a raster of its box on the target,
+    // at the same sub-pixel placement; x and y are the box's offset from (ox, oy). Null for an empty
+    // box, one larger than the target could show, or one the cache has no room for.
+    Detail::TurnedRasterCache::Found MakeTurnedRaster(const Detail::PlainShapes& s, uint64_t owner,
+                                                      const cairo_matrix_t& m, double ox, double oy, ColorRGBA tint) {
+        const double scale = std::sqrt(m.xx * m.xx + m.yx * m.yx + m.xy * m.xy + m.yy * m.yy);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const Detail::PlainShape& shape : s.shapes) {
+            const double reach = shape.stroked ? shape.reach * scale : 0;
+            for (const Vec2& p : shape.points) {
+                const double x = m.xx * p.x + m.xy * p.y + (m.x0 - ox), y = m.yx * p.x + m.yy * p.y + (m.y0 - oy);
+                x0 = std::min(x0, x - reach), x1 = std::max(x1, x + reach);
+                y0 = std::min(y0, y - reach), y1 = std::max(y1, y + reach);
+            }
+        }
+        // A pixel of room for the anti-aliased edge.
+        const double bx = std::floor(x0) - 1, by = std::floor(y0) - 1;
+        const double w = std::ceil(x1) + 1 - bx, h = std::ceil(y1) + 1 - by;
+        const double limit = 2.0 * std::max(target->width(), target->height());
+        if (!(w > 0 && h > 0) || w > limit || h > limit) {
+            return {};
+        }
+        const size_t bytes = static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(w))) *
+                             static_cast<size_t>(h);
+        if (!Detail::TurnedRasterCache::Shared().MakeRoomFor(owner, bytes)) {
+            return {};
+        }
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return {};
+        }
+        cairo_t* c = cairo_create(surface);
+        cairo_matrix_t placed = m;
+        placed.x0 = m.x0 - ox - bx;
+        placed.y0 = m.y0 - oy - by;
+        cairo_set_matrix(c, &placed);
+        PaintShapes(c, s, ColorRGBA{tint.r, tint.g, tint.b, 1}, 1.0);
+        cairo_destroy(c);
+        cairo_surface_flush(surface);
+        return {surface, static_cast<int>(bx), static_cast<int>(by)};
+    }
+
+    // Fills and strokes the outlines of `s` in the current user space of `c`, colours multiplied by
+    // `tint` and their alpha by `alpha`.
+    static void PaintShapes(cairo_t* c, const Detail::PlainShapes& s, ColorRGBA tint, double alpha) {
+        auto source = [&](ColorRGBA col) {
+            cairo_set_source_rgba(c, col.r * std::clamp(tint.r, 0.0f, 1.0f), col.g * std::clamp(tint.g, 0.0f, 1.0f),
+                                  col.b * std::clamp(tint.b, 0.0f, 1.0f), col.a * alpha);
+        };
+        for (const Detail::PlainShape& shape : s.shapes) {
+            const bool fill = shape.filled && shape.fill.a > 0;
+            const bool stroke = shape.stroked && shape.stroke.a > 0;
+            if (!fill && !stroke) {
+                continue;
+            }
+            cairo_new_path(c);
+            cairo_move_to(c, shape.points[0].x, shape.points[0].y);
+            for (size_t i = 1; i < shape.points.size(); ++i) {
+                cairo_line_to(c, shape.points[i].x, shape.points[i].y);
+            }
+            cairo_close_path(c);
+            if (fill) {
+                cairo_set_fill_rule(c, shape.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+                source(shape.fill);
+                cairo_fill_preserve(c);
+            }
+            if (stroke) {
+                cairo_set_line_width(c, shape.strokeWidth);
+                cairo_set_line_join(c, JoinOf(shape.join));
+                cairo_set_line_cap(c, CapOf(shape.cap));
+                cairo_set_miter_limit(c, shape.miterLimit);
+                cairo_set_dash(c, shape.dashes.data(), static_cast<int>(shape.dashes.size()), shape.dashOffset);
+                source(shape.stroke);
+                cairo_stroke_preserve(c);
+            }
+        }
+        cairo_new_path(c);
+        cairo_set_dash(c, nullptr, 0, 0);
+    }
+
+    // Clips to the whole target pixels that `rect` (user space) covers, as an upright box, so a
+    // layer pushed next is no larger than that.
+    void ClipToDeviceBox(Rect rect) {
+        double xs[4] = {rect.x, rect.x + rect.width, rect.x, rect.x + rect.width};
+        double ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
+        for (int i = 0; i < 4; ++i) {
+            cairo_user_to_device(cr, &xs[i], &ys[i]);
+        }
+        const double x0 = std::floor(*std::min_element(xs, xs + 4)), x1 = std::ceil(*std::max_element(xs, xs + 4));
+        const double y0 = std::floor(*std::min_element(ys, ys + 4)), y1 = std::ceil(*std::max_element(ys, ys + 4));
+        cairo_matrix_t saved;
+        cairo_get_matrix(cr, &saved);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &saved);
     }
 
     // 9-slice: corners keep their size (scaled by borderScale, shrunk if the destination is too
@@ -269,6 +483,7 @@ struct Painter::Impl {
 };
 
 Painter::Painter(RenderTexture& target) : impl_(std::make_unique<Impl>()) {
+    Detail::TurnedRasterCache::Shared().BeginFrame();
     impl_->target = &target;
     impl_->cr = cairo_create(target.Surface().surface);
     // Text is drawn from unhinted outlines so glyphs land on the positions the layout computed.
@@ -391,6 +606,16 @@ void Painter::DrawSprite(const Sprite& sprite, Rect dest, const SpriteDrawOption
     }
     if (clipped) {
         impl_->ClipFill(dest, options);
+    }
+
+    // A turned picture made of plain polygons is drawn as paths: resampling its upright raster would
+    // visit every pixel of the turned bounding box, most of it transparent.
+    if (const Detail::PlainShapes* shapes = sprite.plainShapes(); shapes != nullptr && !options.sliced && Turned(cr)) {
+        impl_->DrawShapes(*shapes, dest, options.tint);
+        if (turned || clipped) {
+            cairo_restore(cr);
+        }
+        return;
     }
 
     Source src;

@@ -4,6 +4,7 @@
 #include "engine/math/checked_cast.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/internal/pixel_convert.h"
+#include "engine/render/internal/plain_shapes.h"
 #include "engine/render/internal/vector_document.h"
 
 #include <librsvg/rsvg.h>
@@ -234,6 +235,12 @@ RenderResult<std::shared_ptr<Sprite>> Sprite::FromSvg(std::span<const uint8_t> b
     whole.rect = Rect{};
     ApplyDef(whole, sprite->rect_, sprite->pivot_, sprite->pixelsPerUnit_, sprite->border_, sprite->name_,
              full);
+    // Plain polygons are also kept as outlines when they give the same own size, for turned drawing.
+    if (auto shapes = Detail::ReadPlainShapes(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        shapes && std::abs(shapes->width - doc->width) < 1e-6 && std::abs(shapes->height - doc->height) < 1e-6) {
+        sprite->shapes_ = std::make_unique<const Detail::PlainShapes>(std::move(*shapes));
+    }
     sprite->vector_ = std::move(doc);
     return sprite;
 }

@@ -17,6 +17,7 @@ namespace Engine {
 
 namespace Detail {
 struct VectorDocument;
+struct PlainShapes;
 } // namespace Detail
 
 /// The 9-slice border of a sprite in its own pixels: the parts that keep their size when stretched.
@@ -85,6 +86,9 @@ public:
 
     /// The SVG document, or null for a bitmap (painter use).
     Detail::VectorDocument* vectorDocument() const { return vector_.get(); }
+    /// The SVG's polygons when plain polygons with solid paint are all it holds, else null (painter
+    /// use: a turned picture is drawn from them as paths).
+    const Detail::PlainShapes* plainShapes() const { return shapes_.get(); }
 
 private:
     Sprite() = default;
@@ -95,6 +99,7 @@ private:
     SpriteBorder border_{};
     std::shared_ptr<const Texture> texture_;
     std::unique_ptr<Detail::VectorDocument> vector_;
+    std::unique_ptr<const Detail::PlainShapes> shapes_;
 };
 
 } // namespace Engine
