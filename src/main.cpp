@@ -1,6 +1,9 @@
 // orvale-play: the app. Starts the start scene in a window, or headless for scripted runs.
 
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/data/scene_data.h"
+#include "engine/data/validate.h"
 #include "engine/host/host.h"
 
 #include <unistd.h>
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #ifndef ORVALE_ASSET_DIR
 #define ORVALE_ASSET_DIR "assets"
@@ -34,6 +38,8 @@ const char* kUsage = R"(usage: orvale-play [options]
                         (a frame that opened a scene adds the scene's name)
   --cache-dir DIR       where pictures drawn once are kept for later starts
                         (default: the user's cache folder)
+  --check-assets        load every scene and template of the asset folder with the types this
+                        binary holds, print what is refused and exit (1 when anything is)
 )";
 
 // Where an installed app keeps its assets, from its own executable: <prefix>/bin/orvale-play and
@@ -50,16 +56,39 @@ std::filesystem::path InstalledAssetDir() {
     return std::filesystem::is_directory(assets / "scenes", ec) ? assets : std::filesystem::path();
 }
 
+// Loads every scene and template under `assetDir` with the types this binary holds: a type that
+// did not reach the binary makes the files naming it fail here.
+int CheckAssets(const std::filesystem::path& assetDir) {
+    Engine::Log::SetEchoToStderr(false);
+    Engine::Runtime runtime;
+    Engine::Data::Install(runtime);
+    const Engine::Data::ValidationReport report = Engine::Data::ValidateAssetFolder(assetDir);
+    for (const std::string& fault : report.errors)
+        std::fprintf(stderr, "%s\n", fault.c_str());
+    std::printf("%d scene and template files checked, %zu refused\n", report.filesChecked,
+                report.errors.size());
+    return report.errors.empty() && report.filesChecked > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+    bool checkAssets = false;
+    std::vector<char*> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (arg == "--check-assets")
+            checkAssets = true;
+        else
+            args.push_back(argv[i]);
+    }
     std::string error;
-    auto options = Engine::ParseHostOptions(argc, argv, error, {"--screenshot", "--frame-times", "--cache-dir"});
+    auto options = Engine::ParseHostOptions(static_cast<int>(args.size()), args.data(), error,
+                                            {"--screenshot", "--frame-times", "--cache-dir"});
     if (!options) {
         std::fprintf(stderr, "orvale-play: %s\n%s", error.c_str(), kUsage);
         return 2;
@@ -75,6 +104,8 @@ int main(int argc, char** argv) {
         else
             options->assetDir = ORVALE_ASSET_DIR;
     }
+    if (checkAssets)
+        return CheckAssets(options->assetDir);
     if (options->startScene.empty())
         options->startScene = kStartScene;
     Engine::Host host(std::move(*options));

@@ -15,8 +15,45 @@ struct DesktopWindow::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
+    Uint32 textureFormat = 0;
     Uint64 lastPresent = 0;
+    bool presented = false;
     bool vsync = false;
+
+    // The streaming texture of `format` and size, made anew when either changes.
+    void MakeTexture(Uint32 format, int width, int height) {
+        if (texture && textureWidth == width && textureHeight == height && textureFormat == format)
+            return;
+        if (texture)
+            SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureWidth = width;
+        textureHeight = height;
+        textureFormat = format;
+    }
+
+    // `clear`: whether the texture lets the black underneath show (a texture copied without
+    // blending over the whole window covers every pixel).
+    void Show(bool clear) {
+        if (clear || !texture) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
+        if (texture)
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        Pace();
+    }
+
+    // Without a refresh-rate wait (virtual displays), holds the loop near 60 frames a second; the
+    // first frame is shown at once.
+    void Pace() {
+        Uint64 now = SDL_GetTicks64();
+        if (!vsync && presented && now - lastPresent < 16)
+            SDL_Delay(static_cast<Uint32>(16 - (now - lastPresent)));
+        lastPresent = SDL_GetTicks64();
+        presented = true;
+    }
 };
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title, int width, int height,
@@ -102,26 +139,25 @@ void DesktopWindow::Pump(Host& host) {
 
 void DesktopWindow::Present(const uint8_t* rgba, int width, int height) {
     Impl& d = *m_impl;
-    if (!d.texture || d.textureWidth != width || d.textureHeight != height) {
-        if (d.texture)
-            SDL_DestroyTexture(d.texture);
-        d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                      width, height);
-        d.textureWidth = width;
-        d.textureHeight = height;
-    }
-    if (d.texture)
+    d.MakeTexture(SDL_PIXELFORMAT_ABGR8888, width, height);
+    if (d.texture) {
+        // Straight alpha, shown over the black clear colour.
+        SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
         SDL_UpdateTexture(d.texture, nullptr, rgba, width * 4);
-    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(d.renderer);
-    if (d.texture)
-        SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr);
-    SDL_RenderPresent(d.renderer);
-    // Without a refresh-rate wait (virtual displays), hold the loop near 60 frames a second.
-    Uint64 now = SDL_GetTicks64();
-    if (!d.vsync && now - d.lastPresent < 16)
-        SDL_Delay(static_cast<Uint32>(16 - (now - d.lastPresent)));
-    d.lastPresent = SDL_GetTicks64();
+    }
+    d.Show(true);
+}
+
+void DesktopWindow::PresentPremultiplied(const uint8_t* argb, int width, int height, int stride) {
+    Impl& d = *m_impl;
+    // SDL's XRGB8888 is the same native-endian 32-bit word as the rows' ARGB, with the alpha byte
+    // ignored: premultiplied colour is exactly the colour over black, so no pixel needs converting.
+    d.MakeTexture(SDL_PIXELFORMAT_XRGB8888, width, height);
+    if (d.texture) {
+        SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_NONE);
+        SDL_UpdateTexture(d.texture, nullptr, argb, stride);
+    }
+    d.Show(false);
 }
 
 void DesktopWindow::PresentEmpty() {
@@ -129,10 +165,7 @@ void DesktopWindow::PresentEmpty() {
     SDL_SetRenderDrawColor(d.renderer, 0xF4, 0xEF, 0xE6, 255);
     SDL_RenderClear(d.renderer);
     SDL_RenderPresent(d.renderer);
-    Uint64 now = SDL_GetTicks64();
-    if (!d.vsync && now - d.lastPresent < 16)
-        SDL_Delay(static_cast<Uint32>(16 - (now - d.lastPresent)));
-    d.lastPresent = SDL_GetTicks64();
+    d.Pace();
 }
 
 } // namespace Engine

@@ -22,6 +22,10 @@ public:
     void Pump(Host& host);
     /// Shows an RGBA frame (straight alpha, top row first) scaled to the window.
     void Present(const uint8_t* rgba, int width, int height);
+    /// Shows a frame of premultiplied ARGB32 rows (native-endian 32-bit words, as the renderer
+    /// draws them; `stride` bytes apart, top row first) as it is: no pixel is converted or copied
+    /// before the upload. Where a pixel is not opaque it shows over black, as Present does.
+    void PresentPremultiplied(const uint8_t* argb, int width, int height, int stride);
     /// Shows an empty frame in the background colour (before anything draws).
     void PresentEmpty();
     int width() const { return m_width; }

@@ -6,11 +6,52 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "engine/core/log.h"
+#include "engine/core/shared_library.h"
 
 namespace Engine {
 namespace {
+
+// ICU's function names carry its major version ("ucol_open_72"); its headers rename every call.
+#define ORVALE_ICU_TEXT_(x) #x
+#define ORVALE_ICU_TEXT(x) ORVALE_ICU_TEXT_(x)
+
+// ICU's collator, opened at the first comparison rather than linked: a start that sorts nothing
+// never loads ICU and its data. Only the header types are used; calls go through these.
+struct Icu {
+    SharedLibrary library;
+    decltype(&::ucol_open) open = nullptr;
+    decltype(&::ucol_close) close = nullptr;
+    decltype(&::ucol_strcollUTF8) strcollUTF8 = nullptr;
+    decltype(&::u_errorName) errorName = nullptr;
+};
+
+// The process's ICU, opened once and kept until exit (thread-local collators close at thread
+// exit); null, with one error on the log, when it cannot be loaded: comparisons then go by bytes.
+const Icu* SharedIcu() {
+    static std::once_flag once;
+    static const Icu* shared = nullptr;
+    std::call_once(once, [] {
+        auto icu = std::make_unique<Icu>();
+        Result<SharedLibrary> opened =
+            SharedLibrary::Open({"libicui18n.so." ORVALE_ICU_TEXT(U_ICU_VERSION_MAJOR_NUM)});
+        std::string why = opened ? std::string() : opened.error();
+        if (opened) {
+            icu->library = std::move(opened).value();
+            // The i18n library's look-ups reach the common library it stands on.
+            if (icu->library.Bind(icu->open, ORVALE_ICU_TEXT(ucol_open), &why) &&
+                icu->library.Bind(icu->close, ORVALE_ICU_TEXT(ucol_close), &why) &&
+                icu->library.Bind(icu->strcollUTF8, ORVALE_ICU_TEXT(ucol_strcollUTF8), &why) &&
+                icu->library.Bind(icu->errorName, ORVALE_ICU_TEXT(u_errorName), &why))
+                shared = icu.release();
+        }
+        if (!shared)
+            Log::Error("[Platform] [Collation] ICU cannot be used (" + why + "); comparing by bytes");
+    });
+    return shared;
+}
 
 // "de_DE.UTF-8@euro" → "de_DE"; "C" and "POSIX" mean no particular culture.
 std::string LocaleFromEnvironment() {
@@ -29,8 +70,30 @@ std::string LocaleFromEnvironment() {
 }
 
 struct CollatorClose {
-    void operator()(UCollator* c) const { ucol_close(c); }
+    void operator()(UCollator* c) const {
+        if (const Icu* icu = SharedIcu())
+            icu->close(c);
+    }
 };
+
+// A collator for `locale` ("" is the root locale), falling back to the root locale with an
+// error; null without ICU.
+std::unique_ptr<UCollator, CollatorClose> OpenCollator(const std::string& locale) {
+    const Icu* icu = SharedIcu();
+    if (!icu)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, CollatorClose> made(icu->open(locale.c_str(), &status));
+    if (U_FAILURE(status) || !made) {
+        Log::Error("[Platform] [Collation] no collator for \"" + (locale.empty() ? "root" : locale) +
+                   "\" (" + icu->errorName(status) + "); comparing by the root locale");
+        status = U_ZERO_ERROR;
+        made.reset(icu->open("", &status));
+        if (U_FAILURE(status))
+            made.reset();
+    }
+    return made;
+}
 
 struct ThreadCollator {
     std::string locale;
@@ -41,18 +104,8 @@ UCollator* CollatorFor(const std::string& locale) {
     thread_local ThreadCollator current;
     if (current.collator && current.locale == locale)
         return current.collator.get();
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCollator, CollatorClose> made(ucol_open(locale.c_str(), &status));
-    if (U_FAILURE(status) || !made) {
-        Log::Error("[Platform] [Collation] no collator for \"" + locale + "\" (" + u_errorName(status) +
-                   "); comparing by the root locale");
-        status = U_ZERO_ERROR;
-        made.reset(ucol_open("", &status));
-        if (U_FAILURE(status))
-            made.reset();
-    }
+    current.collator = OpenCollator(locale);
     current.locale = locale;
-    current.collator = std::move(made);
     return current.collator.get();
 }
 
@@ -62,10 +115,11 @@ int ByBytes(std::string_view left, std::string_view right) {
 }
 
 int Collate(const UCollator* collator, std::string_view left, std::string_view right) {
-    if (!collator)
+    const Icu* icu = SharedIcu();
+    if (!collator || !icu)
         return ByBytes(left, right);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result = ucol_strcollUTF8(collator, left.data(), static_cast<int32_t>(left.size()),
+    const UCollationResult result = icu->strcollUTF8(collator, left.data(), static_cast<int32_t>(left.size()),
                                                      right.data(), static_cast<int32_t>(right.size()), &status);
     if (U_FAILURE(status))
         return ByBytes(left, right);
@@ -84,16 +138,7 @@ CultureComparer::CultureComparer() : CultureComparer(LocaleFromEnvironment()) {}
 CultureComparer::CultureComparer(const std::string& locale) {
     auto made = std::make_shared<Collator>();
     made->locale = locale;
-    UErrorCode status = U_ZERO_ERROR;
-    made->collator.reset(ucol_open(locale == "root" ? "" : locale.c_str(), &status));
-    if (U_FAILURE(status) || !made->collator) {
-        Log::Error("[Platform] [Collation] no collator for \"" + locale + "\" (" + u_errorName(status) +
-                   "); comparing by the root locale");
-        status = U_ZERO_ERROR;
-        made->collator.reset(ucol_open("", &status));
-        if (U_FAILURE(status))
-            made->collator.reset();
-    }
+    made->collator = OpenCollator(locale == "root" ? "" : locale);
     collator_ = std::move(made);
 }
 

@@ -1,7 +1,5 @@
 #include "engine/platform/web_download.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -9,47 +7,75 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/platform/internal/curl_library.h"
 
 namespace Engine {
 namespace {
 
+using PlatformInternal::CurlLibrary;
+using CurlPointer = std::shared_ptr<const CurlLibrary>;
+
 // Owns a parsed address.
 struct UrlHandle {
-    CURLU* url = curl_url();
-    ~UrlHandle() { curl_url_cleanup(url); }
-    UrlHandle() = default;
+    const CurlLibrary& curl;
+    CURLU* url = curl.url();
+    explicit UrlHandle(const CurlLibrary& library) : curl(library) {}
+    ~UrlHandle() { curl.url_cleanup(url); }
     UrlHandle(const UrlHandle&) = delete;
     UrlHandle& operator=(const UrlHandle&) = delete;
 
     std::string Part(CURLUPart part) const {
         char* text = nullptr;
-        if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+        if (curl.url_get(url, part, &text, 0) != CURLUE_OK || !text)
             return {};
         std::string result(text);
-        curl_free(text);
+        curl.free_string(text);
         return result;
     }
 };
 
 // The address as it may appear in the log: without user name, password, query or fragment, which
 // can carry secrets.
-std::string AddressForLog(std::string_view address) {
-    UrlHandle handle;
-    if (!handle.url || curl_url_set(handle.url, CURLUPART_URL, std::string(address).c_str(),
-                                    CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+std::string AddressForLog(const CurlLibrary* curl, std::string_view address) {
+    if (!curl)
+        return "(an address)";
+    UrlHandle handle(*curl);
+    if (!handle.url || curl->url_set(handle.url, CURLUPART_URL, std::string(address).c_str(),
+                                     CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return "(a malformed address)";
     std::string port = handle.Part(CURLUPART_PORT);
     return handle.Part(CURLUPART_SCHEME) + "://" + handle.Part(CURLUPART_HOST) +
            (port.empty() ? "" : ":" + port) + handle.Part(CURLUPART_PATH);
 }
 
-void InitializeCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+void LogFailure(const CurlLibrary* curl, const WebDownload& download) {
+    Log::Error("[Platform] [Download] " + AddressForLog(curl, download.Url()) + ": " + download.Error());
 }
 
-void LogFailure(const WebDownload& download) {
-    Log::Error("[Platform] [Download] " + AddressForLog(download.Url()) + ": " + download.Error());
+PlatformStatus CheckAddress(const CurlLibrary& curl, std::string_view url) {
+    if (url.empty())
+        return PlatformError{"no address given"};
+    UrlHandle handle(curl);
+    if (!handle.url)
+        return PlatformError{"out of memory"};
+    // Any scheme is parsed, so that a refusal can say which one it was.
+    if (curl.url_set(handle.url, CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+        CURLUE_OK)
+        return PlatformError{"not a valid web address"};
+    std::string scheme = handle.Part(CURLUPART_SCHEME);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (scheme != "http" && scheme != "https")
+        return PlatformError{"only http and https addresses are downloaded, not " + scheme};
+    if (handle.Part(CURLUPART_HOST).empty())
+        return PlatformError{"the address names no host"};
+    return PlatformStatus::Ok();
+}
+
+// The process's libcurl when it is installed (opened by the first call), else null.
+const CurlLibrary* SharedCurlOrNull() {
+    auto shared = CurlLibrary::Shared();
+    return shared ? shared->get() : nullptr;
 }
 
 } // namespace
@@ -68,21 +94,10 @@ void WebDownload::Finish(PlatformResult<std::vector<std::uint8_t>> outcome) {
 PlatformStatus CheckDownloadAddress(std::string_view url) {
     if (url.empty())
         return PlatformError{"no address given"};
-    UrlHandle handle;
-    if (!handle.url)
-        return PlatformError{"out of memory"};
-    // Any scheme is parsed, so that a refusal can say which one it was.
-    if (curl_url_set(handle.url, CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-        CURLUE_OK)
-        return PlatformError{"not a valid web address"};
-    std::string scheme = handle.Part(CURLUPART_SCHEME);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    if (scheme != "http" && scheme != "https")
-        return PlatformError{"only http and https addresses are downloaded, not " + scheme};
-    if (handle.Part(CURLUPART_HOST).empty())
-        return PlatformError{"the address names no host"};
-    return PlatformStatus::Ok();
+    auto curl = CurlLibrary::Shared();
+    if (!curl)
+        return PlatformError{curl.error()};
+    return CheckAddress(**curl, url);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -104,6 +119,11 @@ struct DesktopDownloads::Worker {
         std::string error;
     };
 
+    // Opened at the first download; null until then, and when it cannot be opened.
+    CurlPointer curl;
+    std::string curlError;
+    bool curlTried = false;
+    std::string soname; // empty: the process's libcurl
     CURLM* multi = nullptr;
     std::thread thread;
     std::mutex mutex;
@@ -115,6 +135,24 @@ struct DesktopDownloads::Worker {
     bool stopping = false;
     // Worker thread only; handed to the main thread after join.
     std::vector<std::unique_ptr<Job>> active;
+
+    // Opens libcurl at the first download, on the main thread; false (and `curlError` set) when it
+    // cannot be used.
+    bool OpenCurl() {
+        if (!curlTried) {
+            curlTried = true;
+            auto opened = soname.empty() ? CurlLibrary::Shared() : CurlLibrary::Open({soname});
+            if (!opened) {
+                curlError = opened.error();
+            } else {
+                curl = *opened;
+                multi = curl->multi_init();
+                if (!multi)
+                    curlError = "the downloader could not be set up";
+            }
+        }
+        return curl && multi;
+    }
 
     static size_t Write(char* data, size_t size, size_t count, void* user) {
         auto* job = static_cast<Job*>(user);
@@ -129,30 +167,30 @@ struct DesktopDownloads::Worker {
     }
 
     bool Begin(Job& job) {
-        job.easy = curl_easy_init();
+        job.easy = curl->easy_init();
         if (!job.easy)
             return false;
         const DownloadRequest& request = job.request;
         long timeout = std::max<long>(1, static_cast<long>(request.timeout.count()));
-        curl_easy_setopt(job.easy, CURLOPT_URL, request.url.c_str());
+        curl->easy_setopt(job.easy, CURLOPT_URL, request.url.c_str());
         // Redirects may not lead anywhere but the web either.
-        curl_easy_setopt(job.easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(job.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(job.easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(job.easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
-        curl_easy_setopt(job.easy, CURLOPT_TIMEOUT_MS, timeout);
-        curl_easy_setopt(job.easy, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+        curl->easy_setopt(job.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(job.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(job.easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl->easy_setopt(job.easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, request.maxRedirects)));
+        curl->easy_setopt(job.easy, CURLOPT_TIMEOUT_MS, timeout);
+        curl->easy_setopt(job.easy, CURLOPT_CONNECTTIMEOUT_MS, timeout);
         // Signals cannot be used for timeouts off the main thread.
-        curl_easy_setopt(job.easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(job.easy, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(job.easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-        curl_easy_setopt(job.easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(job.easy, CURLOPT_USERAGENT, "OrvalePlay");
-        curl_easy_setopt(job.easy, CURLOPT_WRITEFUNCTION, &Write);
-        curl_easy_setopt(job.easy, CURLOPT_WRITEDATA, &job);
-        curl_easy_setopt(job.easy, CURLOPT_ERRORBUFFER, job.errorBuffer);
-        curl_easy_setopt(job.easy, CURLOPT_PRIVATE, &job);
-        return curl_multi_add_handle(multi, job.easy) == CURLM_OK;
+        curl->easy_setopt(job.easy, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_setopt(job.easy, CURLOPT_FAILONERROR, 1L);
+        curl->easy_setopt(job.easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+        curl->easy_setopt(job.easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl->easy_setopt(job.easy, CURLOPT_USERAGENT, "OrvalePlay");
+        curl->easy_setopt(job.easy, CURLOPT_WRITEFUNCTION, &Write);
+        curl->easy_setopt(job.easy, CURLOPT_WRITEDATA, &job);
+        curl->easy_setopt(job.easy, CURLOPT_ERRORBUFFER, job.errorBuffer);
+        curl->easy_setopt(job.easy, CURLOPT_PRIVATE, &job);
+        return curl->multi_add_handle(multi, job.easy) == CURLM_OK;
     }
 
     void End(Job& job, CURLcode code) {
@@ -162,11 +200,11 @@ struct DesktopDownloads::Worker {
         } else if (code != CURLE_OK) {
             job.failed = true;
             job.error =
-                job.errorBuffer[0] ? std::string(job.errorBuffer) : std::string(curl_easy_strerror(code));
+                job.errorBuffer[0] ? std::string(job.errorBuffer) : std::string(curl->easy_strerror(code));
         }
         if (job.easy) {
-            curl_multi_remove_handle(multi, job.easy);
-            curl_easy_cleanup(job.easy);
+            curl->multi_remove_handle(multi, job.easy);
+            curl->easy_cleanup(job.easy);
             job.easy = nullptr;
         }
     }
@@ -199,13 +237,13 @@ struct DesktopDownloads::Worker {
             }
 
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl->multi_perform(multi, &running);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* message = curl->multi_info_read(multi, &left)) {
                 if (message->msg != CURLMSG_DONE)
                     continue;
                 Job* done = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
+                curl->easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
                 CURLcode code = message->data.result;
                 auto found = std::find_if(active.begin(), active.end(),
                                           [done](const auto& job) { return job.get() == done; });
@@ -217,16 +255,15 @@ struct DesktopDownloads::Worker {
                 Finish(std::move(job));
             }
             // Sleeps until a transfer can go on, a timeout is due or the main thread wakes us.
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         for (auto& job : active)
             End(*job, CURLE_ABORTED_BY_CALLBACK);
     }
 };
 
-DesktopDownloads::DesktopDownloads() : worker_(std::make_unique<Worker>()) {
-    InitializeCurlOnce();
-    worker_->multi = curl_multi_init();
+DesktopDownloads::DesktopDownloads(std::string curlSoname) : worker_(std::make_unique<Worker>()) {
+    worker_->soname = std::move(curlSoname);
 }
 
 DesktopDownloads::~DesktopDownloads() {
@@ -235,13 +272,13 @@ DesktopDownloads::~DesktopDownloads() {
             std::lock_guard lock(worker_->mutex);
             worker_->stopping = true;
         }
-        curl_multi_wakeup(worker_->multi);
+        worker_->curl->multi_wakeup(worker_->multi);
         worker_->thread.join();
     }
     // Jobs are destroyed here, on the main thread, since their callbacks belong to it.
     worker_->active.clear();
     if (worker_->multi)
-        curl_multi_cleanup(worker_->multi);
+        worker_->curl->multi_cleanup(worker_->multi);
 }
 
 std::shared_ptr<WebDownload> DesktopDownloads::StartDownload(DownloadRequest request,
@@ -252,10 +289,11 @@ std::shared_ptr<WebDownload> DesktopDownloads::StartDownload(DownloadRequest req
     job->onDone = std::move(onDone);
     job->request = std::move(request);
 
-    PlatformStatus allowed = CheckDownloadAddress(job->request.url);
-    if (!allowed || !worker_->multi) {
+    PlatformStatus allowed = worker_->OpenCurl() ? CheckAddress(*worker_->curl, job->request.url)
+                                                 : PlatformStatus(PlatformError{worker_->curlError});
+    if (!allowed) {
         job->failed = true;
-        job->error = allowed ? "the downloader could not be set up" : allowed.error();
+        job->error = allowed.error();
         std::lock_guard lock(worker_->mutex);
         worker_->finished.push_back(std::move(job));
         return download;
@@ -267,7 +305,7 @@ std::shared_ptr<WebDownload> DesktopDownloads::StartDownload(DownloadRequest req
     }
     if (!worker_->thread.joinable())
         worker_->thread = std::thread([worker = worker_.get()] { worker->Run(); });
-    curl_multi_wakeup(worker_->multi);
+    worker_->curl->multi_wakeup(worker_->multi);
     return download;
 }
 
@@ -283,7 +321,7 @@ void DesktopDownloads::PollDownloads() {
         else
             job->download->Finish(std::move(job->body));
         if (!job->download->Succeeded())
-            LogFailure(*job->download);
+            LogFailure(worker_->curl.get(), *job->download);
         if (job->onDone)
             job->onDone(*job->download);
     }
@@ -339,7 +377,7 @@ void TestDownloads::PollDownloads() {
         else
             entry.download->Finish(PlatformError{entry.error});
         if (!entry.download->Succeeded())
-            LogFailure(*entry.download);
+            LogFailure(SharedCurlOrNull(), *entry.download);
         if (entry.onDone)
             entry.onDone(*entry.download);
     }

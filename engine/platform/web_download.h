@@ -52,7 +52,8 @@ private:
 /// Called on the main thread, inside PollDownloads, when a download has its outcome.
 using DownloadCallback = std::function<void(const WebDownload& download)>;
 
-/// Checks that `url` is an address the app may download from: http or https with a host.
+/// Checks that `url` is an address the app may download from: http or https with a host. Opens
+/// libcurl (its address parser) at the first call; fails when libcurl is not installed.
 PlatformStatus CheckDownloadAddress(std::string_view url);
 
 /// Starts downloads and delivers their outcomes.
@@ -68,11 +69,13 @@ public:
     virtual void PollDownloads() = 0;
 };
 
-/// Downloads with libcurl on one worker thread, started with the first download. Downloads still
-/// running when this is destroyed are abandoned and never finish.
+/// Downloads with libcurl on one worker thread, started with the first download. libcurl is not
+/// linked: the first download opens it (`curlSoname`, else the system's libcurl.so.4); when it
+/// cannot be opened every download fails with an error that says so. Downloads still running
+/// when this is destroyed are abandoned and never finish.
 class DesktopDownloads final : public DownloadService {
 public:
-    DesktopDownloads();
+    explicit DesktopDownloads(std::string curlSoname = {});
     ~DesktopDownloads() override;
     DesktopDownloads(const DesktopDownloads&) = delete;
     DesktopDownloads& operator=(const DesktopDownloads&) = delete;

@@ -311,6 +311,14 @@ bool RenderTexture::IsOpaque() const {
     return Detail::AllOpaque(surface_->Data(), surface_->Stride(), width_, height_);
 }
 
+const uint8_t* RenderTexture::PremultipliedRows() const {
+    return surface_ && surface_->surface ? surface_->Data() : nullptr;
+}
+
+int RenderTexture::Stride() const {
+    return surface_ && surface_->surface ? surface_->Stride() : 0;
+}
+
 RenderTexture* RenderTexture::GetActive() {
     return gActiveRenderTexture;
 }

@@ -134,6 +134,12 @@ public:
     /// Makes `texture` (may be null) the active one.
     static void SetActive(RenderTexture* texture);
 
+    /// The pixel rows as drawn, pending drawing flushed: premultiplied ARGB32 (native-endian 32-bit
+    /// words), `Stride()` bytes apart, top row first; valid until the next drawing or resize.
+    const uint8_t* PremultipliedRows() const;
+    /// Bytes from one row of PremultipliedRows to the next.
+    int Stride() const;
+
     /// The drawing surface (painter use).
     Detail::RenderSurface& Surface() const { return *surface_; }
 

@@ -54,9 +54,9 @@ void InstallRenderer(Host& host) {
             if (auto* desktop = dynamic_cast<DesktopDisplay*>(&Platform::Display()))
                 if (desktop->GetResolution() != Vec2i{window.width(), window.height()} && window.width() > 0)
                     desktop->SetWindowSize(window.width(), window.height());
-            const std::vector<uint8_t>& pixels = renderer.FramePixels();
-            if (const RenderTexture* f = renderer.frame())
-                window.Present(pixels.data(), f->width(), f->height());
+            // The frame's own rows, uploaded as they are drawn: no copy, no conversion.
+            if (const RenderTexture* f = renderer.frame(); f && f->PremultipliedRows())
+                window.PresentPremultiplied(f->PremultipliedRows(), f->width(), f->height(), f->Stride());
         });
         return;
     }

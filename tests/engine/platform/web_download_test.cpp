@@ -249,6 +249,38 @@ TEST(Downloads, ShuttingDownAbandonsRunningDownloads) {
     EXPECT_FALSE(download->IsDone());
 }
 
+// libcurl is opened at the first download; on a machine without it every download fails with an
+// error that names it, is logged like any failure, and nothing else goes wrong.
+TEST(DesktopDownloadsWithoutLibcurl, EveryDownloadFailsWithAClearError) {
+    Log::SetEchoToStderr(false);
+    Log::ClearCapture();
+    LoopbackServer server(Answer);
+    ASSERT_TRUE(server.Running());
+    DesktopDownloads downloads("liborvale-no-such-curl.so.4");
+    std::vector<std::string> errors;
+    auto record = [&](const WebDownload& download) { errors.push_back(download.Error()); };
+    auto first = downloads.StartDownload({.url = server.Url("/picture")}, record);
+    auto second = downloads.StartDownload({.url = server.Url("/picture")}, record);
+    EXPECT_TRUE(downloads.WaitUntilFinished(0ms)) << "nothing is in flight";
+    EXPECT_FALSE(first->IsDone()) << "outcomes arrive only in PollDownloads";
+    downloads.PollDownloads();
+    for (const auto& download : {first, second}) {
+        EXPECT_TRUE(download->IsDone());
+        EXPECT_FALSE(download->Succeeded());
+        EXPECT_TRUE(download->Bytes().empty());
+        EXPECT_NE(download->Error().find("libcurl"), std::string::npos) << download->Error();
+        EXPECT_NE(download->Error().find("not installed"), std::string::npos) << download->Error();
+    }
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(Log::CountContaining(LogLevel::Error, "[Download]"), 2);
+    // The secrets rule holds without the address parser too.
+    auto secret = downloads.StartDownload({.url = "http://kid:s3cret@127.0.0.1/a.png?token=t0ken"});
+    downloads.PollDownloads();
+    EXPECT_FALSE(secret->Succeeded());
+    for (const auto& entry : Log::Captured())
+        EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;
+}
+
 TEST(TestDownloadsDouble, AnswersAsTheTestSays) {
     Log::SetEchoToStderr(false);
     TestDownloads downloads;
