@@ -68,6 +68,9 @@ public:
     float timeScale() const { return m_timeScale; }
     void SetTimeScale(float s) { m_timeScale = s > 0 ? s : 0; }
     uint64_t frameCount() const { return m_frame; }
+    /// Frames whose end-of-frame step has finished: equal to frameCount() between frames, one
+    /// less while a frame runs.
+    uint64_t framesEnded() const { return m_framesEnded; }
     /// The largest game-time step of one frame (a long stall does not jump the game far ahead).
     float maximumDeltaTime = 1.0f / 3.0f;
 
@@ -111,7 +114,13 @@ public:
     void ScheduleDestroy(Component* component);
     void ObjectActivationChanged(SceneObject& object);
     void RefreshComponent(Component& component);
-    void StructureChanged() { m_listDirty = true; }
+    void StructureChanged() { MarkStructureChanged(); }
+    /// Changes with every change of which components are active and in what order: objects
+    /// activated or deactivated, components added, enabled, disabled or destroyed, objects moved
+    /// in the hierarchy, scenes opened or closed (and whatever a caller reports through
+    /// StructureChanged). Unique across runtimes. Look-ups that walk every component keep their
+    /// answer while it stands.
+    uint64_t structureVersion() const { return m_structureVersion; }
     RoutineHandle StartRoutine(Component& owner, Routine routine, std::string_view name);
     void StopRoutines(Component& owner, std::string_view name, bool all);
     void StopRoutine(const RoutineHandle& handle);
@@ -145,6 +154,7 @@ private:
     void RunAfterUpdates();
     void EndOfFrame();
     void RebuildLists();
+    void MarkStructureChanged();
     void ActivateSubtree(SceneObject& object);
     void DeactivateSubtree(SceneObject& object);
     /// Runs the object's destroy steps and frees it. A root is left in its scene's list, dead,
@@ -168,6 +178,10 @@ private:
     std::vector<Component*> m_afterList;
     std::vector<Ref<Component>> m_pendingStarts;
     bool m_listDirty = true;
+    uint64_t m_structureVersion = 0;
+    // The active components in hierarchy order, as of m_activeComponentsVersion.
+    mutable std::shared_ptr<const std::vector<Component*>> m_activeComponents;
+    mutable uint64_t m_activeComponentsVersion = 0;
 
     std::vector<Ref<SceneObject>> m_destroyObjects;
     std::vector<Ref<Component>> m_destroyComponents;
@@ -183,6 +197,7 @@ private:
     double m_gameTime = 0, m_realTime = 0;
     float m_gameDelta = 0, m_realDelta = 0, m_timeScale = 1;
     uint64_t m_frame = 0;
+    uint64_t m_framesEnded = 0;
     bool m_hasFocus = true;
     bool m_quitRequested = false;
 };

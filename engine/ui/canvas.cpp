@@ -151,6 +151,23 @@ void Canvas::UpdateLayout() {
     SceneObject& top = root->sceneObject();
     SceneObject* parent = top.parent();
     LayOut(top, parent ? parent->GetComponent<UIRect>() : nullptr);
+    if (Runtime* rt = Runtime::CurrentOrNull()) {
+        root->m_laidOutFrame = rt->frameCount();
+        root->m_laidOutEnded = rt->framesEnded();
+        root->m_laidOutVersion = rt->structureVersion();
+        root->m_laidOutSize = root->PixelSize();
+    }
+}
+
+void Canvas::UpdateLayoutForInput() {
+    Canvas* root = rootCanvas();
+    Runtime* rt = Runtime::CurrentOrNull();
+    const bool betweenFrames = root->m_laidOutVersion != 0 && root->m_laidOutFrame == root->m_laidOutEnded;
+    if (rt && betweenFrames && rt->framesEnded() == root->m_laidOutEnded &&
+        rt->frameCount() == root->m_laidOutFrame + 1 && rt->structureVersion() == root->m_laidOutVersion &&
+        root->PixelSize() == root->m_laidOutSize)
+        return;
+    UpdateLayout();
 }
 
 namespace {
@@ -161,13 +178,12 @@ std::vector<Canvas*> RootCanvasesFor(const Camera* camera) {
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt)
         return out;
-    rt->VisitActiveComponents([&](Component& c) {
-        auto* canvas = dynamic_cast<Canvas*>(&c);
-        if (!canvas || !canvas->isActiveAndEnabled() || canvas->IsDestroyPending() || !canvas->isRootCanvas())
-            return;
+    for (Canvas* canvas : Detail::ActiveOfKind<Canvas>(*rt)) {
+        if (!canvas->isActiveAndEnabled() || canvas->IsDestroyPending() || !canvas->isRootCanvas())
+            continue;
         if (camera ? canvas->isOffScreen() && canvas->targetCamera() == camera : !canvas->isOffScreen())
             out.push_back(canvas);
-    });
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder() < b->sortOrder(); });
     return out;
