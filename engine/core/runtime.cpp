@@ -181,7 +181,6 @@ void Runtime::EndOfFrame() {
     FinishSceneLoads();
     CarryOutDestructions();
     RunHooks(FramePhase::EndOfFrame);
-    m_framesEnded = m_frame;
 }
 
 // ---------------------------------------------------------------------------------------------

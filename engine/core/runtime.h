@@ -68,9 +68,6 @@ public:
     float timeScale() const { return m_timeScale; }
     void SetTimeScale(float s) { m_timeScale = s > 0 ? s : 0; }
     uint64_t frameCount() const { return m_frame; }
-    /// Frames whose end-of-frame step has finished: equal to frameCount() between frames, one
-    /// less while a frame runs.
-    uint64_t framesEnded() const { return m_framesEnded; }
     /// The largest game-time step of one frame (a long stall does not jump the game far ahead).
     float maximumDeltaTime = 1.0f / 3.0f;
 
@@ -197,7 +194,6 @@ private:
     double m_gameTime = 0, m_realTime = 0;
     float m_gameDelta = 0, m_realDelta = 0, m_timeScale = 1;
     uint64_t m_frame = 0;
-    uint64_t m_framesEnded = 0;
     bool m_hasFocus = true;
     bool m_quitRequested = false;
 };

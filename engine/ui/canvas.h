@@ -60,10 +60,6 @@ public:
     /// aspect fitters, and every rectangle from its parent down. The event system and the renderer
     /// call it each frame before they read positions.
     void UpdateLayout();
-    /// UpdateLayout for the event system at the start of a frame: skipped when the last layout
-    /// ran between the previous frame and this one (the drawing's) and neither the structure nor
-    /// the pixel size has changed since, since no update step can have moved anything in between.
-    void UpdateLayoutForInput();
 
     /// The running root screen canvases of the open scenes, in drawing order (sort order, then
     /// hierarchy); canvases bound to a camera are left out.
@@ -83,12 +79,6 @@ private:
     float m_scaleFactor = 1;
     float m_referencePixelsPerUnit = 100;
     Ref<Camera> m_targetCamera;
-    // The root's last layout: the frame count and frames ended then, the runtime's structure
-    // version and the pixel size it was laid out for.
-    uint64_t m_laidOutFrame = 0;
-    uint64_t m_laidOutEnded = 0;
-    uint64_t m_laidOutVersion = 0;
-    Vec2 m_laidOutSize{0, 0};
 };
 
 } // namespace Engine

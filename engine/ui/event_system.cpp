@@ -239,10 +239,8 @@ void EventSystem::Release(PointerEvent& ev, bool canceled) {
 }
 
 void EventSystem::Process() {
-    // The drawing at the end of the last frame laid the canvases out; unless something changed
-    // the structure since, that layout stands until this frame's updates run.
     for (Canvas* c : Canvas::RootCanvasesInDrawOrder())
-        c->UpdateLayoutForInput();
+        c->UpdateLayout();
 
     const std::vector<Touch>& touches = Input::touches();
     std::vector<int> seen;
