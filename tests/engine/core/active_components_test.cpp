@@ -35,10 +35,14 @@ TEST_F(ActiveComponentsTest, EveryStructureChangeShowsInTheNextWalk) {
         {"nothing changes: the kept list", [](ActiveComponentsTest&, World&) {}, {"a", "c", "b"}},
         {"an object deactivated", [](ActiveComponentsTest&, World& w) { w.b->SetActive(false); }, {"a", "c"}},
         {"a parent deactivated hides its child",
-         [](ActiveComponentsTest&, World& w) { w.a->SetActive(false); }, {"b"}},
-        {"a component added", [](ActiveComponentsTest&, World& w) { AddProbe(w.b, "b2"); }, {"a", "c", "b", "b2"}},
+         [](ActiveComponentsTest&, World& w) { w.a->SetActive(false); },
+         {"b"}},
+        {"a component added",
+         [](ActiveComponentsTest&, World& w) { AddProbe(w.b, "b2"); },
+         {"a", "c", "b", "b2"}},
         {"a component disabled stays in the walk (the walkers check enabled)",
-         [](ActiveComponentsTest&, World& w) { w.bProbe->SetEnabled(false); }, {"a", "c", "b"}},
+         [](ActiveComponentsTest&, World& w) { w.bProbe->SetEnabled(false); },
+         {"a", "c", "b"}},
         {"a component destroyed, after the frame",
          [](ActiveComponentsTest& t, World& w) {
              Destroy(w.bProbe);
@@ -51,11 +55,14 @@ TEST_F(ActiveComponentsTest, EveryStructureChangeShowsInTheNextWalk) {
              t.Step();
          },
          {"b"}},
-        {"siblings reordered", [](ActiveComponentsTest&, World& w) { w.b->transform.SetSiblingIndex(0); },
+        {"siblings reordered",
+         [](ActiveComponentsTest&, World& w) { w.b->transform.SetSiblingIndex(0); },
          {"b", "a", "c"}},
         {"a child moved to another parent",
-         [](ActiveComponentsTest&, World& w) { w.c->transform.SetParent(&w.b->transform); }, {"a", "b", "c"}},
-        {"an object created", [](ActiveComponentsTest&, World&) { AddProbe(SceneObject::Create("d"), "d"); },
+         [](ActiveComponentsTest&, World& w) { w.c->transform.SetParent(&w.b->transform); },
+         {"a", "b", "c"}},
+        {"an object created",
+         [](ActiveComponentsTest&, World&) { AddProbe(SceneObject::Create("d"), "d"); },
          {"a", "c", "b", "d"}},
     };
     for (const Case& k : cases) {

@@ -174,15 +174,18 @@ TEST_F(CameraTest, TheMainCameraFollowsEveryChangeOfTheCameras) {
         {"the first in the hierarchy", [] {}, a},
         {"the first disabled", [&] { a->SetEnabled(false); }, b},
         {"the first enabled again", [&] { a->SetEnabled(true); }, a},
-        {"the first renders into a texture", [&] { a->SetTargetTexture(std::make_shared<RenderTexture>(8, 8)); }, b},
+        {"the first renders into a texture",
+         [&] { a->SetTargetTexture(std::make_shared<RenderTexture>(8, 8)); }, b},
         {"its texture taken away", [&] { a->SetTargetTexture(nullptr); }, a},
         {"the second moved in front", [&] { second->transform.SetSiblingIndex(0); }, b},
         {"its object deactivated", [&] { second->SetActive(false); }, a},
-        {"a new camera in front of them", [&] {
+        {"a new camera in front of them",
+         [&] {
              SceneObject* third = SceneObject::Create("Third");
              third->transform.SetSiblingIndex(0);
              third->AddComponent<Camera>();
-         }, nullptr},
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
