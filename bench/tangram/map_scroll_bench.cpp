@@ -23,6 +23,8 @@
 #include "engine/ui/scroll_view.h"
 #include "tangram/map/tangram_map_controller.h"
 
+#include "bench/support/app_scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,19 +43,10 @@ namespace {
 constexpr int kFrames = 240;
 
 void Scroll(benchmark::State& state, const std::filesystem::path& file, size_t cards) {
-    TestPlatform platform;
-    platform.display.SetResolution({1280, 800});
-    Log::SetEchoToStderr(false);
-    Resources::SetAssetRoot(ORVALE_ASSET_DIR);
-    FontRegistry::Shared().LoadSystemFonts();
+    BenchSupport::AppScreen screen;
     auto store = SettingsStore::OpenInMemory();
     SettingsStore::SetCurrent(store.get());
-    auto runtime = std::make_unique<Runtime>();
-    Runtime::SetCurrent(runtime.get());
-    Input::Install(*runtime);
-    Audio::InstallHeadless(*runtime);
-    Data::Install(*runtime);
-    SceneRenderer::Shared().Reset();
+    auto runtime = BenchSupport::MakeAppRuntime();
     SceneRenderer::Shared().SetAlwaysRedraw(true);
     std::string error;
     auto scene = Data::LoadSceneFile(file, error);
