@@ -159,6 +159,15 @@ function(orvale_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ORVALE_TEST_ENVIRONMENT}")
 endfunction()
 
+# orvale_link_every_module(<target>): links every module library defined so far, as the app holds
+# every module: scene data may name a type of any of them, and each registers its types from static
+# initialisers, so none may be dropped for want of a named symbol.
+function(orvale_link_every_module target)
+  get_property(libraries GLOBAL PROPERTY ORVALE_LIBRARIES)
+  target_link_libraries(${target} PRIVATE ${libraries})
+  target_link_options(${target} PRIVATE LINKER:--no-as-needed)
+endfunction()
+
 # orvale_bench(<name> SOURCES ... LIBS ...)
 function(orvale_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -20,6 +20,8 @@
 #include "engine/settings/settings_store.h"
 #include "engine/ui/scene_renderer.h"
 
+#include "bench/support/app_scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -47,23 +49,13 @@ std::unique_ptr<SettingsStore> FullSlots() {
 }
 
 void OpenScene(benchmark::State& state, const char* name, bool fullSlots) {
-    TestPlatform platform;
-    platform.display.SetResolution({1280, 800});
-    Log::SetEchoToStderr(false);
-    Resources::SetAssetRoot(ORVALE_ASSET_DIR);
-    FontRegistry::Shared().LoadSystemFonts();
+    BenchSupport::AppScreen screen;
     const auto file = std::filesystem::path(ORVALE_ASSET_DIR) / "scenes" / (std::string(name) + ".json");
     for (auto _ : state) {
         state.PauseTiming();
         auto store = fullSlots ? FullSlots() : SettingsStore::OpenInMemory();
         SettingsStore::SetCurrent(store.get());
-        Runtime::SetCurrent(nullptr);
-        auto runtime = std::make_unique<Runtime>();
-        Runtime::SetCurrent(runtime.get());
-        Input::Install(*runtime);
-        Audio::InstallHeadless(*runtime);
-        Data::Install(*runtime);
-        SceneRenderer::Shared().Reset();
+        auto runtime = BenchSupport::MakeAppRuntime();
         SceneRenderer::Shared().SetAlwaysRedraw(true);
         state.ResumeTiming();
 

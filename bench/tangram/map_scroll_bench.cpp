@@ -4,6 +4,7 @@
 //                      240 frames from card 1 to card 10 and back, in the same run
 // An iteration is the whole scroll. Counters: frame_ms (mean), p99_ms and longest_ms of the frames,
 // each frame = the runtime's update (the map's scroll, buttons and robot) plus the full picture;
+// update_ms and draw_ms: the mean of each half (the drawing includes its layout pass);
 // commands and painted: the drawing commands of the last frame (content the map's viewport cuts away
 // builds none), and those it painted.
 // The scroll is set through the scroll view's normalised position, as the map's centring does.
@@ -21,6 +22,8 @@
 #include "engine/ui/scene_renderer.h"
 #include "engine/ui/scroll_view.h"
 #include "tangram/map/tangram_map_controller.h"
+
+#include "bench/support/app_scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,19 +43,10 @@ namespace {
 constexpr int kFrames = 240;
 
 void Scroll(benchmark::State& state, const std::filesystem::path& file, size_t cards) {
-    TestPlatform platform;
-    platform.display.SetResolution({1280, 800});
-    Log::SetEchoToStderr(false);
-    Resources::SetAssetRoot(ORVALE_ASSET_DIR);
-    FontRegistry::Shared().LoadSystemFonts();
+    BenchSupport::AppScreen screen;
     auto store = SettingsStore::OpenInMemory();
     SettingsStore::SetCurrent(store.get());
-    auto runtime = std::make_unique<Runtime>();
-    Runtime::SetCurrent(runtime.get());
-    Input::Install(*runtime);
-    Audio::InstallHeadless(*runtime);
-    Data::Install(*runtime);
-    SceneRenderer::Shared().Reset();
+    auto runtime = BenchSupport::MakeAppRuntime();
     SceneRenderer::Shared().SetAlwaysRedraw(true);
     std::string error;
     auto scene = Data::LoadSceneFile(file, error);
@@ -73,6 +67,7 @@ void Scroll(benchmark::State& state, const std::filesystem::path& file, size_t c
     ScrollView* view = maps[0]->scroll.Get();
 
     std::vector<double> frames;
+    double updateMs = 0, drawMs = 0;
     frames.reserve(static_cast<size_t>(kFrames) * 64);
     for (auto _ : state) {
         for (int f = 0; f < kFrames; ++f) {
@@ -81,9 +76,13 @@ void Scroll(benchmark::State& state, const std::filesystem::path& file, size_t c
             const auto start = std::chrono::steady_clock::now();
             view->SetHorizontalNormalizedPosition(t);
             runtime->Frame(1.0 / 60);
+            const auto updated = std::chrono::steady_clock::now();
             const RenderTexture& picture = SceneRenderer::Shared().RenderFrame();
             benchmark::DoNotOptimize(&picture);
-            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            const auto end = std::chrono::steady_clock::now();
+            frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            updateMs += std::chrono::duration<double, std::milli>(updated - start).count();
+            drawMs += std::chrono::duration<double, std::milli>(end - updated).count();
         }
     }
     std::vector<double> sorted = frames;
@@ -92,6 +91,8 @@ void Scroll(benchmark::State& state, const std::filesystem::path& file, size_t c
     for (double ms : frames)
         sum += ms;
     state.counters["frame_ms"] = sum / static_cast<double>(frames.size());
+    state.counters["update_ms"] = updateMs / static_cast<double>(frames.size());
+    state.counters["draw_ms"] = drawMs / static_cast<double>(frames.size());
     state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["longest_ms"] = sorted.back();
     state.counters["commands"] = static_cast<double>(SceneRenderer::Shared().stats().commands);

@@ -21,6 +21,8 @@
 #include "engine/settings/settings_store.h"
 #include "engine/ui/scene_renderer.h"
 
+#include "bench/support/app_scene.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -40,11 +42,7 @@ double Ms(std::chrono::steady_clock::time_point from) {
 }
 
 void Open(benchmark::State& state, const char* sceneName, bool warm) {
-    TestPlatform platform;
-    platform.display.SetResolution({1280, 800});
-    Log::SetEchoToStderr(false);
-    Resources::SetAssetRoot(ORVALE_ASSET_DIR);
-    FontRegistry::Shared().LoadSystemFonts();
+    BenchSupport::AppScreen screen;
     const auto cache = std::filesystem::temp_directory_path() / ("orvale-scene-open-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(cache);
     Sprite::SetRasterCacheFolder(cache);
@@ -60,12 +58,7 @@ void Open(benchmark::State& state, const char* sceneName, bool warm) {
         if (!warm || first)
             std::filesystem::remove_all(cache);
         Resources::ClearCache();
-        auto runtime = std::make_unique<Runtime>();
-        Runtime::SetCurrent(runtime.get());
-        Input::Install(*runtime);
-        Audio::InstallHeadless(*runtime);
-        Data::Install(*runtime);
-        SceneRenderer::Shared().Reset();
+        auto runtime = BenchSupport::MakeAppRuntime();
         state.ResumeTiming();
 
         auto t0 = std::chrono::steady_clock::now();

@@ -17,6 +17,7 @@ constexpr double kTimeSlack = 1e-6;
 } // namespace
 
 Runtime::Runtime() {
+    MarkStructureChanged();
     if (!g_current)
         g_current = this;
 }
@@ -210,7 +211,7 @@ void Runtime::ActivateSubtree(SceneObject& object) {
                 mark(*child);
     };
     mark(object);
-    m_listDirty = true;
+    MarkStructureChanged();
     for (auto& ref : order) {
         SceneObject* o = ref.Get();
         // A step run earlier in this walk may have deactivated or destroyed this object.
@@ -229,7 +230,7 @@ void Runtime::DeactivateSubtree(SceneObject& object) {
         order.emplace_back(&o);
     };
     mark(object);
-    m_listDirty = true;
+    MarkStructureChanged();
     for (auto& ref : order) {
         SceneObject* o = ref.Get();
         if (!o || o->m_activeInHierarchy)
@@ -254,14 +255,14 @@ void Runtime::RefreshComponent(Component& c) {
     if (shouldRun && !c.m_running) {
         c.m_running = true;
         c.UpdateDispatchReady();
-        m_listDirty = true;
+        MarkStructureChanged();
         if (!c.m_started)
             m_pendingStarts.emplace_back(&c);
         c.OnEnabled();
     } else if (!shouldRun && c.m_running) {
         c.m_running = false;
         c.UpdateDispatchReady();
-        m_listDirty = true;
+        MarkStructureChanged();
         c.OnDisabled();
     }
 }
@@ -326,7 +327,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     if (c.m_created)
         c.OnDestroyed();
     c.ReleaseId();
-    m_listDirty = true;
+    MarkStructureChanged();
     auto& list = owner.m_components;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == &c) {
@@ -373,7 +374,7 @@ void Runtime::DestroyNow(SceneObject& object, bool detachRoot) {
         o.ReleaseId();
     };
     destroySteps(object);
-    m_listDirty = true;
+    MarkStructureChanged();
     // Now free it: detach from its parent or its scene.
     auto detach = [&](std::vector<std::unique_ptr<SceneObject>>& list) {
         for (size_t i = 0; i < list.size(); ++i)
@@ -467,7 +468,7 @@ Scene* Runtime::OpenScene(std::unique_ptr<Scene> scene, SceneLoadMode mode) {
     for (auto& r : roots)
         if (r && r->m_activeSelf)
             mark(*r);
-    m_listDirty = true;
+    MarkStructureChanged();
     for (auto& ref : order) {
         SceneObject* o = ref.Get();
         for (size_t i = 0; o && o->m_activeInHierarchy && i < o->m_components.size(); ++i)
@@ -504,7 +505,7 @@ void Runtime::CloseScene(Scene* scene) {
                 m_activeScene = s.get();
                 break;
             }
-    m_listDirty = true;
+    MarkStructureChanged();
 }
 
 std::shared_ptr<SceneLoadOperation> Runtime::LoadSceneAsync(std::string name, SceneLoadMode mode) {
@@ -550,19 +551,39 @@ void Runtime::FinishSceneLoads() {
 // ---------------------------------------------------------------------------------------------
 // Lookups
 
+void Runtime::MarkStructureChanged() {
+    // One counter for every runtime: a version seen on one runtime never matches another's.
+    static uint64_t s_versions = 0;
+    m_listDirty = true;
+    m_structureVersion = ++s_versions;
+}
+
 void Runtime::VisitActiveComponents(const std::function<void(Component&)>& visit) const {
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!o.m_activeInHierarchy)
-            return;
-        for (auto& c : o.m_components)
-            if (!c->m_destroyed)
-                visit(*c);
-        for (auto& child : o.m_children)
-            walk(*child);
-    };
-    for (Scene* s : loadedScenes())
-        for (auto& root : s->m_roots)
-            walk(*root);
+    // The walk over every object runs several times a frame (the frame's sources, the event
+    // system's and the camera's look-ups); its order and members change only with the structure,
+    // so the flat list is kept until the next change. A visit holds its own copy of the list,
+    // so a visitor that changes the structure does not pull the list from under the walk.
+    if (!m_activeComponents || m_activeComponentsVersion != m_structureVersion) {
+        auto list = std::make_shared<std::vector<Component*>>();
+        std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+            if (!o.m_activeInHierarchy)
+                return;
+            for (auto& c : o.m_components)
+                if (!c->m_destroyed)
+                    list->push_back(c.get());
+            for (auto& child : o.m_children)
+                walk(*child);
+        };
+        for (Scene* s : loadedScenes())
+            for (auto& root : s->m_roots)
+                walk(*root);
+        m_activeComponents = std::move(list);
+        m_activeComponentsVersion = m_structureVersion;
+    }
+    const std::shared_ptr<const std::vector<Component*>> list = m_activeComponents;
+    for (Component* c : *list)
+        if (!c->m_destroyed && c->m_owner && c->m_owner->m_activeInHierarchy)
+            visit(*c);
 }
 
 SceneObject* Runtime::FindObject(std::string_view name) const {

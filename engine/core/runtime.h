@@ -111,7 +111,13 @@ public:
     void ScheduleDestroy(Component* component);
     void ObjectActivationChanged(SceneObject& object);
     void RefreshComponent(Component& component);
-    void StructureChanged() { m_listDirty = true; }
+    void StructureChanged() { MarkStructureChanged(); }
+    /// Changes with every change of which components are active and in what order: objects
+    /// activated or deactivated, components added, enabled, disabled or destroyed, objects moved
+    /// in the hierarchy, scenes opened or closed (and whatever a caller reports through
+    /// StructureChanged). Unique across runtimes. Look-ups that walk every component keep their
+    /// answer while it stands.
+    uint64_t structureVersion() const { return m_structureVersion; }
     RoutineHandle StartRoutine(Component& owner, Routine routine, std::string_view name);
     void StopRoutines(Component& owner, std::string_view name, bool all);
     void StopRoutine(const RoutineHandle& handle);
@@ -145,6 +151,7 @@ private:
     void RunAfterUpdates();
     void EndOfFrame();
     void RebuildLists();
+    void MarkStructureChanged();
     void ActivateSubtree(SceneObject& object);
     void DeactivateSubtree(SceneObject& object);
     /// Runs the object's destroy steps and frees it. A root is left in its scene's list, dead,
@@ -168,6 +175,10 @@ private:
     std::vector<Component*> m_afterList;
     std::vector<Ref<Component>> m_pendingStarts;
     bool m_listDirty = true;
+    uint64_t m_structureVersion = 0;
+    // The active components in hierarchy order, as of m_activeComponentsVersion.
+    mutable std::shared_ptr<const std::vector<Component*>> m_activeComponents;
+    mutable uint64_t m_activeComponentsVersion = 0;
 
     std::vector<Ref<SceneObject>> m_destroyObjects;
     std::vector<Ref<Component>> m_destroyComponents;

@@ -5,6 +5,7 @@
 #include "engine/input/screen_to_world.h"
 #include "engine/render/painter.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/internal/component_kind.h"
 #include "engine/ui/internal/frame_builder.h"
 
 #include <cmath>
@@ -145,14 +146,10 @@ Camera* Camera::main() {
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt)
         return nullptr;
-    Camera* found = nullptr;
-    rt->VisitActiveComponents([&](Component& c) {
-        if (found)
-            return;
-        if (auto* cam = dynamic_cast<Camera*>(&c); cam && cam->isActiveAndEnabled() && !cam->m_targetTexture)
-            found = cam;
-    });
-    return found;
+    for (Camera* cam : Detail::ActiveOfKind<Camera>(*rt))
+        if (cam->isActiveAndEnabled() && !cam->m_targetTexture)
+            return cam;
+    return nullptr;
 }
 
 } // namespace Engine

@@ -10,6 +10,8 @@
 #include "engine/ui/ui_rect.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -33,21 +35,46 @@ namespace Engine {
 
 namespace {
 
+// What the layout pass needs to know of a component's class; found once per class.
+enum LayoutKind : uint8_t { kPlain = 0, kFitter = 1, kGrid = 2 };
+
+uint8_t LayoutKindOf(Component& component) {
+    thread_local std::unordered_map<const std::type_info*, uint8_t> known;
+    const std::type_info* type = &typeid(component);
+    auto it = known.find(type);
+    if (it == known.end()) {
+        uint8_t kind = kPlain;
+        if (dynamic_cast<AspectFitter*>(&component))
+            kind |= kFitter;
+        if (dynamic_cast<GridLayoutGroup*>(&component))
+            kind |= kGrid;
+        it = known.emplace(type, kind).first;
+    }
+    return it->second;
+}
+
 void LayOut(SceneObject& object, const UIRect* parent) {
     if (!object.activeInHierarchy())
         return;
+    // This pass runs over every object twice a frame (for the input and for the drawing): each
+    // component's class is looked up once, not once per kind.
     UIRect* rect = object.GetComponent<UIRect>();
     if (rect) {
+        uint8_t present = kPlain;
+        for (const auto& c : object.components())
+            present |= LayoutKindOf(*c);
         // A fitter resizes against the parent's fresh size before the children measure this one.
-        // (This pass runs over every object each frame: the kinds are told apart without a failed
-        // dynamic_cast per component.)
-        for (const auto& c : object.components())
-            if (AspectFitter* fitter = Detail::As<AspectFitter>(c.get()); fitter && fitter->isActiveAndEnabled())
-                fitter->Apply();
+        if (present & kFitter)
+            for (const auto& c : object.components())
+                if (LayoutKindOf(*c) & kFitter)
+                    if (auto* fitter = static_cast<AspectFitter*>(c.get()); fitter->isActiveAndEnabled())
+                        fitter->Apply();
         // A grid places its children (and may set its own height) before they are laid out.
-        for (const auto& c : object.components())
-            if (GridLayoutGroup* grid = Detail::As<GridLayoutGroup>(c.get()); grid && grid->isActiveAndEnabled())
-                grid->Apply();
+        if (present & kGrid)
+            for (const auto& c : object.components())
+                if (LayoutKindOf(*c) & kGrid)
+                    if (auto* grid = static_cast<GridLayoutGroup*>(c.get()); grid->isActiveAndEnabled())
+                        grid->Apply();
         rect->RefreshUnder(parent);
     }
     for (const auto& child : object.children())
@@ -161,13 +188,12 @@ std::vector<Canvas*> RootCanvasesFor(const Camera* camera) {
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt)
         return out;
-    rt->VisitActiveComponents([&](Component& c) {
-        auto* canvas = dynamic_cast<Canvas*>(&c);
-        if (!canvas || !canvas->isActiveAndEnabled() || canvas->IsDestroyPending() || !canvas->isRootCanvas())
-            return;
+    for (Canvas* canvas : Detail::ActiveOfKind<Canvas>(*rt)) {
+        if (!canvas->isActiveAndEnabled() || canvas->IsDestroyPending() || !canvas->isRootCanvas())
+            continue;
         if (camera ? canvas->isOffScreen() && canvas->targetCamera() == camera : !canvas->isOffScreen())
             out.push_back(canvas);
-    });
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder() < b->sortOrder(); });
     return out;

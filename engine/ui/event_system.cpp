@@ -5,6 +5,7 @@
 #include "engine/input/ui_press_claim.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/internal/component_kind.h"
 
 #include <algorithm>
 
@@ -52,14 +53,10 @@ EventSystem* EventSystem::current() {
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt)
         return nullptr;
-    EventSystem* found = nullptr;
-    rt->VisitActiveComponents([&](Component& c) {
-        if (found)
-            return;
-        if (auto* e = dynamic_cast<EventSystem*>(&c); e && e->isActiveAndEnabled() && !e->IsDestroyPending())
-            found = e;
-    });
-    return found;
+    for (EventSystem* e : Detail::ActiveOfKind<EventSystem>(*rt))
+        if (e->isActiveAndEnabled() && !e->IsDestroyPending())
+            return e;
+    return nullptr;
 }
 
 void EventSystem::OnEnabled() {
@@ -104,13 +101,9 @@ void EventSystem::RaycastAll(const PointerEvent& event, std::vector<RaycastResul
     Runtime* rt = Runtime::CurrentOrNull();
     if (!rt)
         return;
-    std::vector<GraphicRaycaster*> raycasters;
-    rt->VisitActiveComponents([&](Component& c) {
-        if (auto* r = dynamic_cast<GraphicRaycaster*>(&c); r && r->isActiveAndEnabled())
-            raycasters.push_back(r);
-    });
-    for (GraphicRaycaster* r : raycasters)
-        r->Raycast(event, results);
+    for (GraphicRaycaster* r : Detail::ActiveOfKind<GraphicRaycaster>(*rt))
+        if (r->isActiveAndEnabled())
+            r->Raycast(event, results);
     // Hits of canvases with a higher sort order come first; within one canvas the raycaster
     // already put the topmost first, and a stable sort keeps that.
     std::stable_sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {

@@ -42,22 +42,20 @@ Sources GatherAndRefreshCameraPictures() {
         return out;
     std::vector<const RenderTexture*> shown;
     std::vector<Camera*> cameras;
-    rt->VisitActiveComponents([&](Component& c) {
-        if (auto* raw = Detail::As<UIRawImage>(&c)) {
-            if (raw->isActiveAndEnabled() && raw->renderTexture())
-                shown.push_back(raw->renderTexture().get());
-        } else if (auto* d = Detail::As<SpriteDisplay>(&c)) {
-            if (d->isActiveAndEnabled() && !d->IsDestroyPending())
-                out.displays.push_back(d);
-        } else if (auto* canvas = Detail::As<Canvas>(&c)) {
-            // As Canvas::RootCanvasesInDrawOrder picks them.
-            if (canvas->isActiveAndEnabled() && !canvas->IsDestroyPending() && canvas->isRootCanvas() &&
-                !canvas->isOffScreen())
-                out.canvases.push_back(canvas);
-        } else if (auto* cam = Detail::As<Camera>(&c); cam && cam->isActiveAndEnabled() && cam->targetTexture()) {
+    for (UIRawImage* raw : Detail::ActiveOfKind<UIRawImage>(*rt))
+        if (raw->isActiveAndEnabled() && raw->renderTexture())
+            shown.push_back(raw->renderTexture().get());
+    for (SpriteDisplay* d : Detail::ActiveOfKind<SpriteDisplay>(*rt))
+        if (d->isActiveAndEnabled() && !d->IsDestroyPending())
+            out.displays.push_back(d);
+    // As Canvas::RootCanvasesInDrawOrder picks them.
+    for (Canvas* canvas : Detail::ActiveOfKind<Canvas>(*rt))
+        if (canvas->isActiveAndEnabled() && !canvas->IsDestroyPending() && canvas->isRootCanvas() &&
+            !canvas->isOffScreen())
+            out.canvases.push_back(canvas);
+    for (Camera* cam : Detail::ActiveOfKind<Camera>(*rt))
+        if (cam->isActiveAndEnabled() && cam->targetTexture())
             cameras.push_back(cam);
-        }
-    });
     std::stable_sort(out.canvases.begin(), out.canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder() < b->sortOrder(); });
     for (Camera* cam : cameras)

@@ -6,10 +6,12 @@
 // the remembered answers belong to the calling thread.
 
 #include "engine/core/component.h"
+#include "engine/core/runtime.h"
 
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 namespace Engine::Detail {
 
@@ -25,6 +27,29 @@ T* As(Component* component) {
     if (it == known.end())
         it = known.emplace(type, dynamic_cast<T*>(component) != nullptr).first;
     return it->second ? static_cast<T*>(component) : nullptr;
+}
+
+/// The active components of `runtime` that are a T, in hierarchy order (as VisitActiveComponents
+/// meets them), whether enabled or not: the caller filters by its own state (enabled, a target
+/// texture, a root canvas), which may change without a change of structure. The list is found
+/// once per structure version of the runtime and kept until the next change; the copy returned
+/// stays valid while the caller's own steps change the structure.
+template <class T>
+std::vector<T*> ActiveOfKind(const Runtime& runtime) {
+    struct Cache {
+        uint64_t version = 0;
+        std::vector<T*> list;
+    };
+    thread_local Cache cache;
+    if (cache.version == 0 || cache.version != runtime.structureVersion()) {
+        cache.list.clear();
+        runtime.VisitActiveComponents([&](Component& c) {
+            if (T* t = As<T>(&c))
+                cache.list.push_back(t);
+        });
+        cache.version = runtime.structureVersion();
+    }
+    return cache.list;
 }
 
 } // namespace Engine::Detail

@@ -26,6 +26,18 @@ std::shared_ptr<AudioClip> Dc(float value, double seconds, const char* name = "d
     return AudioClip::FromPcm(std::vector<float>(frames * 2, value), name);
 }
 
+// The scratch folder as the asset root, with a "Sounds" folder in it, while the object lives.
+struct ScratchAssetRoot {
+    explicit ScratchAssetRoot(const std::filesystem::path& root) {
+        Resources::SetAssetRoot(root);
+        std::filesystem::create_directories(root / "Sounds");
+    }
+    ~ScratchAssetRoot() { Resources::SetAssetRoot(previous); }
+    ScratchAssetRoot(const ScratchAssetRoot&) = delete;
+    ScratchAssetRoot& operator=(const ScratchAssetRoot&) = delete;
+    std::filesystem::path previous = Resources::assetRoot();
+};
+
 // A runtime with a headless audio system that records its mix; time passes only through frames.
 class AudioPlayerTest : public RuntimeTest {
 public:
@@ -390,12 +402,7 @@ public:
 };
 
 TEST_F(AudioPlayerTest, SceneDataNamesItsFieldsAndClipsByResourcePath) {
-    struct AssetRootScope {
-        std::filesystem::path previous = Resources::assetRoot();
-        ~AssetRootScope() { Resources::SetAssetRoot(previous); }
-    } restoreRoot;
-    Resources::SetAssetRoot(scratch.path);
-    std::filesystem::create_directories(scratch.path / "Sounds");
+    ScratchAssetRoot assets(scratch.path);
     ASSERT_TRUE(WriteSoundFile(scratch.File("Sounds/beep.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1,
                                std::vector<float>(4800, 0.5f)));
 
@@ -562,12 +569,7 @@ namespace {
 // it from its first sample, exactly as a clip decoded beforehand, also when it is long enough to
 // be decoded as it plays and when it loops.
 TEST_F(AudioPlayerTest, AClipFromSceneDataIsDecodedAtItsFirstPlayAndSoundsAsOneDecodedBefore) {
-    struct AssetRootScope {
-        std::filesystem::path previous = Resources::assetRoot();
-        ~AssetRootScope() { Resources::SetAssetRoot(previous); }
-    } restoreRoot;
-    Resources::SetAssetRoot(scratch.path);
-    std::filesystem::create_directories(scratch.path / "Sounds");
+    ScratchAssetRoot assets(scratch.path);
     struct Case {
         const char* what;
         const char* file;

@@ -157,6 +157,48 @@ TEST_F(CameraTest, ScreenAndWorldPointsMapBothWays) {
     EXPECT_EQ(Camera::main(), nullptr);
 }
 
+TEST_F(CameraTest, TheMainCameraFollowsEveryChangeOfTheCameras) {
+    // The cameras are looked up once per structure change; what may change without one (a
+    // target texture) is checked at every call.
+    SceneObject* first = SceneObject::Create("First");
+    auto* a = first->AddComponent<Camera>();
+    SceneObject* second = SceneObject::Create("Second");
+    auto* b = second->AddComponent<Camera>();
+    Step();
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        Camera* expected;
+    };
+    const Case cases[] = {
+        {"the first in the hierarchy", [] {}, a},
+        {"the first disabled", [&] { a->SetEnabled(false); }, b},
+        {"the first enabled again", [&] { a->SetEnabled(true); }, a},
+        {"the first renders into a texture",
+         [&] { a->SetTargetTexture(std::make_shared<RenderTexture>(8, 8)); }, b},
+        {"its texture taken away", [&] { a->SetTargetTexture(nullptr); }, a},
+        {"the second moved in front", [&] { second->transform.SetSiblingIndex(0); }, b},
+        {"its object deactivated", [&] { second->SetActive(false); }, a},
+        {"a new camera in front of them",
+         [&] {
+             SceneObject* third = SceneObject::Create("Third");
+             third->transform.SetSiblingIndex(0);
+             third->AddComponent<Camera>();
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Camera::main(); // the answer before the change, as a frame keeps it
+        c.act();
+        Camera* found = Camera::main();
+        if (c.expected)
+            EXPECT_EQ(found, c.expected);
+        else
+            EXPECT_TRUE(found && found != a && found != b && found->sceneObject().name == "Third");
+    }
+}
+
 TEST_F(CameraTest, TheScreenShowsTheMainCamerasWorldBelowTheCanvases) {
     SceneObject* o = SceneObject::Create("Main");
     auto* cam = o->AddComponent<Camera>();

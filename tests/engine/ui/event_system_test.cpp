@@ -1,5 +1,6 @@
 #include "ui_test_support.h"
 
+#include "engine/ui/aspect_fitter.h"
 #include "engine/ui/group_fader.h"
 
 #include <sstream>
@@ -326,6 +327,75 @@ TEST_F(EventSystemTest, AnEventCanReachEveryHandlerUpTheHierarchy) {
             c.from, [&](IBeginDragHandler& h) { h.OnBeginDrag(ev); }, c.delivery);
         EXPECT_EQ(nearest, c.nearest);
         EXPECT_EQ(Take(), c.reached);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What a fitted rectangle's size is when the frame's updates run.
+class SizeWatcher : public Component {
+public:
+    UIRect* watched = nullptr;
+    Vec2 seen{-1, -1};
+
+protected:
+    void EveryFrame() override {
+        if (watched)
+            seen = watched->rect().size();
+    }
+};
+
+// The event system lays the canvases out at the start of a frame unless the drawing did so since
+// the last frame and nothing changed the structure; either way a fitter has sized its rectangle
+// before the frame's updates run.
+TEST_F(EventSystemTest, TheUpdatesSeeAFreshLayout) {
+    enum class Change { ResizeParent, AddFitted, MoveToOtherParent };
+    struct Case {
+        const char* situation;
+        bool drawBefore;
+        Change change;
+        float side; // the fitted square's side: it fits in its parent's height
+    };
+    const Case cases[] = {
+        {"frames without drawing: the input pass lays out", false, Change::ResizeParent, 60},
+        {"an object added without drawing", false, Change::AddFitted, 100},
+        {"an object added after the drawing", true, Change::AddFitted, 100},
+        {"an object moved to another parent after the drawing", true, Change::MoveToOtherParent, 40},
+        {"an object moved to another parent without drawing", false, Change::MoveToOtherParent, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        Canvas* canvas = MakeCanvas(std::string("Canvas ") + c.situation);
+        UIRect* parent = MakeRect(canvas->sceneObject(), "Parent", {0, 0}, {200, 100});
+        UIRect* other = MakeRect(canvas->sceneObject(), "Other", {0, 0}, {200, 40});
+        UIRect* fitted = MakeRect(parent->sceneObject(), "Fitted", {0, 0}, {10, 10});
+        fitted->sceneObject().AddComponent<AspectFitter>()->SetAspectMode(AspectMode::FitInParent);
+        auto* watcher = SceneObject::Create("Watcher")->AddComponent<SizeWatcher>();
+        Step();
+        if (c.drawBefore)
+            SceneRenderer::Shared().RenderFrame();
+        UIRect* target = fitted;
+        switch (c.change) {
+        case Change::ResizeParent:
+            parent->SetSizeDelta({200, 60});
+            break;
+        case Change::AddFitted:
+            target = MakeRect(parent->sceneObject(), "Added", {0, 0}, {10, 10});
+            target->sceneObject().AddComponent<AspectFitter>()->SetAspectMode(AspectMode::FitInParent);
+            break;
+        case Change::MoveToOtherParent:
+            fitted->transform().SetParent(&other->transform(), false);
+            break;
+        }
+        watcher->watched = target;
+        Step();
+        EXPECT_FLOAT_EQ(watcher->seen.x, c.side);
+        EXPECT_FLOAT_EQ(watcher->seen.y, c.side);
+        Destroy(&canvas->sceneObject());
+        Destroy(&watcher->sceneObject());
+        Step();
     }
 }
 
