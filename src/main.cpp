@@ -38,6 +38,8 @@ const char* kUsage = R"(usage: orvale-play [options]
                         (a frame that opened a scene adds the scene's name)
   --cache-dir DIR       where pictures drawn once are kept for later starts
                         (default: the user's cache folder)
+  --startup-trace       write the time of each start-up step, the first presented frame and the
+                        teardown to stderr
   --check-assets        load every scene and template of the asset folder with the types this
                         binary holds, print what is refused and exit (1 when anything is)
 )";

@@ -1,10 +1,9 @@
 #include "engine/audio/audio_clip.h"
 
+#include "engine/audio/internal/sound_file_library.h"
 #include "engine/audio/resampler.h"
 #include "engine/core/file_reader.h"
 #include "engine/core/log.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <array>
@@ -78,8 +77,11 @@ sf_count_t MemoryTell(void* user) {
     return static_cast<MemoryFile*>(user)->position;
 }
 
+using AudioInternal::SoundFileLibrary;
+
 struct SndfileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
+    const SoundFileLibrary* sf = nullptr;
+    void operator()(SNDFILE* file) const { sf->close(file); }
 };
 using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 
@@ -169,7 +171,7 @@ AudioClipResult Fail(const std::string& name, const std::string& fault) {
 }
 
 // Reads an opened file to its end and converts it to the mixer's format.
-AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::string& name) {
+AudioClipResult DecodeOpened(const SoundFileLibrary& sf, SNDFILE* file, const SF_INFO& info, const std::string& name) {
     if (info.channels <= 0 || info.channels > maxChannels)
         return Fail(name, "unsupported channel count " + std::to_string(info.channels));
     if (info.samplerate < minSampleRate || info.samplerate > maxSampleRate)
@@ -189,7 +191,7 @@ AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::stri
     std::vector<float> chunk(static_cast<size_t>(readChunkFrames * channels));
     int64_t framesRead = 0;
     for (;;) {
-        const sf_count_t n = sf_readf_float(file, chunk.data(), readChunkFrames);
+        const sf_count_t n = sf.readf_float(file, chunk.data(), readChunkFrames);
         if (n <= 0)
             break;
         if (framesRead + n > frameLimit)
@@ -204,8 +206,8 @@ AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::stri
         }
         framesRead += n;
     }
-    if (sf_error(file) != SF_ERR_NO_ERROR)
-        return Fail(name, std::string("decoding failed: ") + sf_strerror(file));
+    if (sf.error(file) != SF_ERR_NO_ERROR)
+        return Fail(name, std::string("decoding failed: ") + sf.strerror(file));
     if (info.frames > 0 && info.frames < frameLimit && framesRead < info.frames)
         return Fail(name, "truncated: " + std::to_string(framesRead) + " of " + std::to_string(info.frames) +
                               " frames present");
@@ -220,6 +222,7 @@ AudioClipResult DecodeOpened(SNDFILE* file, const SF_INFO& info, const std::stri
 
 // The decoder of a clip that is decoded as it plays, with the file's bytes it reads from.
 struct AudioClip::Stream {
+    const SoundFileLibrary* sf = nullptr;
     std::vector<std::uint8_t> bytes;
     MemoryFile memory;
     SF_VIRTUAL_IO io{&MemoryLength, &MemorySeek, &MemoryRead, &MemoryWrite, &MemoryTell};
@@ -270,12 +273,19 @@ void AudioClip::Open() const {
         TryDecode(view, clipName); // logs the fault
         return;
     }
+    std::string why;
+    const SoundFileLibrary* sf = SoundFileLibrary::Get(why);
+    if (!sf) {
+        Fail(clipName, "cannot decode: " + why);
+        return;
+    }
     auto stream = std::make_unique<Stream>();
+    stream->sf = sf;
     stream->bytes = std::move(bytes).value();
     stream->memory = MemoryFile{reinterpret_cast<const std::byte*>(stream->bytes.data()),
                                 static_cast<sf_count_t>(stream->bytes.size()), 0};
     SF_INFO info{};
-    stream->file.reset(sf_open_virtual(&stream->io, SFM_READ, &info, &stream->memory));
+    stream->file = SndfilePtr(sf->open_virtual(&stream->io, SFM_READ, &info, &stream->memory), SndfileCloser{sf});
     constexpr int64_t ahead = static_cast<int64_t>(kDecodeAheadSeconds * SampleRate);
     const bool asItPlays = stream->file && info.samplerate == SampleRate && info.channels >= 1 &&
                            info.channels <= maxChannels && info.frames > 2 * ahead &&
@@ -307,12 +317,12 @@ void AudioClip::DecodeAhead(int64_t frame) const {
     const int64_t until = std::min(frame, m_frames);
     while (ready < until) {
         const sf_count_t want = std::min<sf_count_t>(readChunkFrames, m_frames - ready);
-        const sf_count_t n = sf_readf_float(st.file.get(), st.chunk.data(), want);
+        const sf_count_t n = st.sf->readf_float(st.file.get(), st.chunk.data(), want);
         if (n <= 0) {
             // The file held less than its header said: the rest plays as silence.
             Fail(clipName, "truncated: " + std::to_string(ready) + " of " + std::to_string(m_frames) +
-                               " frames present" + (sf_error(st.file.get()) != SF_ERR_NO_ERROR
-                                                         ? std::string(" (") + sf_strerror(st.file.get()) + ")"
+                               " frames present" + (st.sf->error(st.file.get()) != SF_ERR_NO_ERROR
+                                                         ? std::string(" (") + st.sf->strerror(st.file.get()) + ")"
                                                          : std::string()));
             std::fill(m_streamed.get() + ready * Channels, m_streamed.get() + m_frames * Channels, 0.0f);
             ready = m_frames;
@@ -366,13 +376,17 @@ AudioClipResult AudioClip::TryDecode(std::span<const std::byte> bytes, std::stri
         return Fail(name, "truncated: the sample data ends early");
     if (IsDamagedOgg(bytes))
         return Fail(name, "truncated or damaged Ogg stream");
+    std::string why;
+    const SoundFileLibrary* sf = SoundFileLibrary::Get(why);
+    if (!sf)
+        return Fail(name, "cannot decode: " + why);
     MemoryFile memory{bytes.data(), static_cast<sf_count_t>(bytes.size()), 0};
     SF_VIRTUAL_IO io{&MemoryLength, &MemorySeek, &MemoryRead, &MemoryWrite, &MemoryTell};
     SF_INFO info{};
-    SndfilePtr file(sf_open_virtual(&io, SFM_READ, &info, &memory));
+    SndfilePtr file(sf->open_virtual(&io, SFM_READ, &info, &memory), SndfileCloser{sf});
     if (!file)
-        return Fail(name, std::string("cannot decode: ") + sf_strerror(nullptr));
-    return DecodeOpened(file.get(), info, name);
+        return Fail(name, std::string("cannot decode: ") + sf->strerror(nullptr));
+    return DecodeOpened(*sf, file.get(), info, name);
 }
 
 } // namespace Engine

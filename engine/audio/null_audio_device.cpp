@@ -1,9 +1,9 @@
 #include "engine/audio/audio_device.h"
 
+#include "engine/audio/internal/sound_file_library.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 namespace Engine {
 
 struct NullAudioDevice::Recording {
+    const AudioInternal::SoundFileLibrary* sf = nullptr;
     SNDFILE* file = nullptr;
     std::string path;
 
@@ -19,7 +20,7 @@ struct NullAudioDevice::Recording {
     bool Close() {
         if (!file)
             return true;
-        const int error = sf_close(file);
+        const int error = sf->close(file);
         file = nullptr;
         return error == 0;
     }
@@ -61,10 +62,10 @@ void NullAudioDevice::MixFrames(int64_t frames) {
         const int n = static_cast<int>(std::min<int64_t>(frames, blockFrames));
         mixer.Mix(block.data(), n);
         if (recording) {
-            const sf_count_t written = sf_writef_float(recording->file, block.data(), n);
+            const sf_count_t written = recording->sf->writef_float(recording->file, block.data(), n);
             if (written != n) {
                 Log::Error("Audio recording '" + recording->path +
-                           "': write failed: " + sf_strerror(recording->file));
+                           "': write failed: " + recording->sf->strerror(recording->file));
                 failed = true;
                 recording.reset();
             }
@@ -76,19 +77,27 @@ void NullAudioDevice::MixFrames(int64_t frames) {
 bool NullAudioDevice::StartRecording(const std::string& path, RecordingFormat format) {
     StopRecording();
     failed = false;
+    std::string why;
+    const AudioInternal::SoundFileLibrary* sf = AudioInternal::SoundFileLibrary::Get(why);
+    if (!sf) {
+        Log::Error("Audio recording '" + path + "': cannot create: " + why);
+        failed = true;
+        return false;
+    }
     SF_INFO info{};
     info.samplerate = Mixer::SampleRate;
     info.channels = Mixer::Channels;
     info.format = SF_FORMAT_WAV | (format == RecordingFormat::Pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf->open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
-        Log::Error("Audio recording '" + path + "': cannot create: " + sf_strerror(nullptr));
+        Log::Error("Audio recording '" + path + "': cannot create: " + sf->strerror(nullptr));
         failed = true;
         return false;
     }
     // A loud mix saturates in 16-bit files instead of wrapping around.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf->command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     recording = std::make_unique<Recording>();
+    recording->sf = sf;
     recording->file = file;
     recording->path = path;
     return true;

@@ -1,6 +1,7 @@
 #include "engine/core/file_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,14 +43,18 @@ public:
             ::close(fd_);
     }
     int get() const { return fd_; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
 };
 
-// Reads into any byte container with resize() and data().
-template <class Bytes>
-Result<Bytes> Read(const std::filesystem::path& path, FileKind kind) {
+// Opens a regular file of `kind` within its size limit; its size goes to `size`.
+Result<int> OpenChecked(const std::filesystem::path& path, FileKind kind, std::uint64_t& size) {
     if (path.empty())
         return Error{"cannot be read: the path is empty"};
     // Non-blocking, so that opening a pipe does not wait for a writer; the type is checked first.
@@ -62,10 +67,22 @@ Result<Bytes> Read(const std::filesystem::path& path, FileKind kind) {
     if (!S_ISREG(info.st_mode))
         return Error{std::string("cannot be read: it is ") + WhatItIs(info.st_mode) + ", not a file"};
     const std::uint64_t limit = MaxFileBytes(kind);
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    size = static_cast<std::uint64_t>(info.st_size);
     if (size > limit)
         return Error{"cannot be read: its " + SizeText(size) + " are more than a " +
                      std::string(FileKindName(kind)) + " may be (" + SizeText(limit) + ")"};
+    return file.Release();
+}
+
+// Reads into any byte container with resize() and data().
+template <class Bytes>
+Result<Bytes> Read(const std::filesystem::path& path, FileKind kind) {
+    std::uint64_t size = 0;
+    Result<int> opened = OpenChecked(path, kind, size);
+    if (!opened)
+        return Error{opened.error()};
+    Descriptor file(*opened);
+    const std::uint64_t limit = MaxFileBytes(kind);
 
     Bytes bytes;
     bytes.resize(static_cast<size_t>(size));
@@ -142,6 +159,45 @@ Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& pat
 
 Result<std::string> ReadWholeTextFile(const std::filesystem::path& path, FileKind kind) {
     return Read<std::string>(path, kind);
+}
+
+Result<MappedFile> MappedFile::Map(const std::filesystem::path& path, FileKind kind) {
+    std::uint64_t size = 0;
+    Result<int> opened = OpenChecked(path, kind, size);
+    if (!opened)
+        return Error{opened.error()};
+    const Descriptor file(*opened);
+    if (size == 0)
+        return Error{"cannot be read: it is empty"};
+    void* data = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.get(), 0);
+    if (data == MAP_FAILED)
+        return Error{std::string("cannot be read: ") + std::strerror(errno)};
+    MappedFile mapped;
+    mapped.m_data = static_cast<const std::uint8_t*>(data);
+    mapped.m_size = static_cast<size_t>(size);
+    return mapped;
+}
+
+MappedFile::~MappedFile() {
+    if (m_data)
+        ::munmap(const_cast<std::uint8_t*>(m_data), m_size);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept : m_data(other.m_data), m_size(other.m_size) {
+    other.m_data = nullptr;
+    other.m_size = 0;
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        if (m_data)
+            ::munmap(const_cast<std::uint8_t*>(m_data), m_size);
+        m_data = other.m_data;
+        m_size = other.m_size;
+        other.m_data = nullptr;
+        other.m_size = 0;
+    }
+    return *this;
 }
 
 } // namespace Engine

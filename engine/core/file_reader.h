@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,26 @@ std::string_view FileKindName(FileKind kind);
 Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, FileKind kind);
 /// The same, as text (the bytes as they are).
 Result<std::string> ReadWholeTextFile(const std::filesystem::path& path, FileKind kind);
+
+/// A regular file's bytes mapped read-only instead of copied, after the same checks as
+/// ReadWholeFile (and an empty file refused): only the pages that are read are ever loaded.
+/// NOTE: for files that are replaced rather than rewritten in place (installed system files); a
+/// file cut short while it is mapped would fault on the lost pages.
+class MappedFile {
+public:
+    static Result<MappedFile> Map(const std::filesystem::path& path, FileKind kind);
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::span<const std::uint8_t> bytes() const { return {m_data, m_size}; }
+
+private:
+    const std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+};
 
 } // namespace Engine

@@ -12,6 +12,9 @@ DesktopWindow* DesktopWindow::current = nullptr;
 
 struct DesktopWindow::Impl {
     SDL_Window* window = nullptr;
+    // Null where the display offers no accelerated renderer: frames are then copied straight
+    // into the window's own surface (what SDL's software renderer would do, without the texture
+    // it keeps in between: a second full-frame buffer, its clearing and one more copy a frame).
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
@@ -30,6 +33,35 @@ struct DesktopWindow::Impl {
         textureWidth = width;
         textureHeight = height;
         textureFormat = format;
+    }
+
+    // The drawable size: the renderer's output, else the window surface's.
+    void OutputSize(int& width, int& height) const {
+        if (renderer) {
+            SDL_GetRendererOutputSize(renderer, &width, &height);
+        } else if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+            width = surface->w;
+            height = surface->h;
+        }
+    }
+
+    // Without a renderer: copies `frame` (scaled when its size differs) into the window surface,
+    // over black when `blend`, and shows it.
+    void ShowOnSurface(SDL_Surface* frame, bool blend) {
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        if (target && frame) {
+            if (blend || frame->w != target->w || frame->h != target->h)
+                SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+            SDL_SetSurfaceBlendMode(frame, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            if (frame->w == target->w && frame->h == target->h)
+                SDL_BlitSurface(frame, nullptr, target, nullptr);
+            else
+                SDL_BlitScaled(frame, nullptr, target, nullptr);
+            SDL_UpdateWindowSurface(window);
+        }
+        if (frame)
+            SDL_FreeSurface(frame);
+        Pace();
     }
 
     // `clear`: whether the texture lets the black underneath show (a texture copied without
@@ -83,16 +115,14 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title, int
     }
     w->m_impl->renderer =
         SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!w->m_impl->renderer)
-        w->m_impl->renderer = SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!w->m_impl->renderer) {
+    if (!w->m_impl->renderer && !SDL_GetWindowSurface(w->m_impl->window)) {
         error = std::string("no renderer for the window: ") + SDL_GetError();
         return nullptr;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(w->m_impl->renderer, &info) == 0)
+    if (w->m_impl->renderer && SDL_GetRendererInfo(w->m_impl->renderer, &info) == 0)
         w->m_impl->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    SDL_GetRendererOutputSize(w->m_impl->renderer, &w->m_width, &w->m_height);
+    w->m_impl->OutputSize(w->m_width, w->m_height);
     current = w.get();
     return w;
 }
@@ -124,7 +154,7 @@ void DesktopWindow::Pump(Host& host) {
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 host.runtime().SetFocus(false);
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                SDL_GetRendererOutputSize(m_impl->renderer, &m_width, &m_height);
+                m_impl->OutputSize(m_width, m_height);
                 if (onResize)
                     onResize(m_width, m_height);
             }
@@ -139,6 +169,13 @@ void DesktopWindow::Pump(Host& host) {
 
 void DesktopWindow::Present(const uint8_t* rgba, int width, int height) {
     Impl& d = *m_impl;
+    if (!d.renderer) {
+        // Straight alpha, shown over black.
+        d.ShowOnSurface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ABGR8888),
+                        true);
+        return;
+    }
     d.MakeTexture(SDL_PIXELFORMAT_ABGR8888, width, height);
     if (d.texture) {
         // Straight alpha, shown over the black clear colour.
@@ -152,6 +189,12 @@ void DesktopWindow::PresentPremultiplied(const uint8_t* argb, int width, int hei
     Impl& d = *m_impl;
     // SDL's XRGB8888 is the same native-endian 32-bit word as the rows' ARGB, with the alpha byte
     // ignored: premultiplied colour is exactly the colour over black, so no pixel needs converting.
+    if (!d.renderer) {
+        d.ShowOnSurface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(argb), width, height, 32, stride,
+                                                           SDL_PIXELFORMAT_XRGB8888),
+                        false);
+        return;
+    }
     d.MakeTexture(SDL_PIXELFORMAT_XRGB8888, width, height);
     if (d.texture) {
         SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_NONE);
@@ -162,6 +205,14 @@ void DesktopWindow::PresentPremultiplied(const uint8_t* argb, int width, int hei
 
 void DesktopWindow::PresentEmpty() {
     Impl& d = *m_impl;
+    if (!d.renderer) {
+        if (SDL_Surface* target = SDL_GetWindowSurface(d.window)) {
+            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0xF4, 0xEF, 0xE6));
+            SDL_UpdateWindowSurface(d.window);
+        }
+        d.Pace();
+        return;
+    }
     SDL_SetRenderDrawColor(d.renderer, 0xF4, 0xEF, 0xE6, 255);
     SDL_RenderClear(d.renderer);
     SDL_RenderPresent(d.renderer);

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Engine {
@@ -61,6 +62,8 @@ std::optional<HostOptions> ParseHostOptions(int argc, const char* const* argv, s
         std::string v;
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--startup-trace") {
+            o.startupTrace = true;
         } else if (arg == "--frames") {
             if (!value(v) || !ParseInt(v, o.frames) || o.frames < 0) {
                 error = error.empty() ? "--frames needs a whole number of frames" : error;
@@ -121,6 +124,7 @@ Host::Host(HostOptions options) : m_options(std::move(options)) {
 }
 
 Host::~Host() {
+    Trace("teardown begins");
     m_window.reset();
     FlushSettings();
     m_runtime.reset(); // closing scenes may still write settings
@@ -130,6 +134,14 @@ Host::~Host() {
         SettingsStore::SetCurrent(nullptr);
     m_settings.reset();
     Runtime::SetCurrent(m_previousRuntime);
+    Trace("teardown done");
+}
+
+void Host::Trace(const char* what) const {
+    if (!m_options.startupTrace)
+        return;
+    const std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - m_made;
+    std::fprintf(stderr, "startup-trace: %8.2f ms %s\n", since.count(), what);
 }
 
 bool Host::Start() {
@@ -142,8 +154,10 @@ bool Host::Start() {
         Resources::SetAssetRoot(m_options.assetDir);
     auto db = m_options.dataDir.empty() ? SettingsStore::DefaultDatabasePath(m_options.productName)
                                         : m_options.dataDir / "settings.sqlite3";
+    Trace("start");
     m_settings = SettingsStore::Open(db);
     SettingsStore::SetCurrent(m_settings.get());
+    Trace("settings store opened");
 
     // Whatever a frame changed is committed at its end; focus loss commits at once.
     m_runtime->AddHook(FramePhase::EndOfFrame, [this] {
@@ -155,17 +169,22 @@ bool Host::Start() {
             FlushSettings();
     });
     Data::Install(*m_runtime);
+    Trace("scene loaders installed");
     std::string error;
     m_services = HostServices::Start(*this, error);
     if (!m_services) {
         Log::Error(error);
         return false;
     }
+    Trace("platform services started");
     for (auto& step : StartupSteps())
         step(*this);
+    Trace("start-up steps done");
     if (m_options.startScene.empty())
         return true;
-    return m_runtime->LoadSceneNow(m_options.startScene, SceneLoadMode::Single);
+    const bool loaded = m_runtime->LoadSceneNow(m_options.startScene, SceneLoadMode::Single);
+    Trace("start scene loaded");
+    return loaded;
 }
 
 void Host::FlushSettings() {
@@ -235,6 +254,7 @@ int Host::RunDesktop() {
         Log::Error(m_options.productName + ": " + error);
         return 1;
     }
+    Trace("window opened");
     if (m_services)
         m_services->AttachWindow(*m_window);
     Uint64 last = SDL_GetPerformanceCounter();
@@ -244,15 +264,23 @@ int Host::RunDesktop() {
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / frequency;
         last = now;
+        const bool first = m_runtime->frameCount() == 0;
+        if (first)
+            Trace("first events pumped");
         m_runtime->Frame(dt);
+        if (first)
+            Trace("first frame drawn");
         if (m_presenter)
             m_presenter(*m_window);
         else
             m_window->PresentEmpty();
+        if (first)
+            Trace("first frame presented");
         if (m_options.frames >= 0 && static_cast<int>(m_runtime->frameCount()) >= m_options.frames)
             break;
     }
     m_window.reset();
+    Trace("window closed");
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ struct HostOptions {
     /// "--script FILE" (headless input), "--record-audio FILE" (the headless mix as WAV) and
     /// "--gallery-dir DIR" (headless: exported pictures are written as files under DIR).
     std::vector<std::pair<std::string, std::string>> extra;
+    /// "--startup-trace": each start-up step, the first presented frame and the teardown write
+    /// their time since the host was made to stderr.
+    bool startupTrace = false;
 
     /// The value of an extra option, or empty.
     std::string Extra(std::string_view name) const;
@@ -99,6 +103,8 @@ public:
 
 private:
     int RunHeadless();
+    /// With --startup-trace: writes "startup-trace: <ms since the host was made> <what>" to stderr.
+    void Trace(const char* what) const;
     int RunDesktop();
 
     HostOptions m_options;
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<DesktopWindow> m_window;
     Runtime* m_previousRuntime = nullptr;
     std::vector<std::function<void()>> m_finishSteps;
+    std::chrono::steady_clock::time_point m_made = std::chrono::steady_clock::now();
     bool m_started = false;
     bool m_outputFailed = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/render/font.h"
 
+#include "engine/core/file_reader.h"
 #include "engine/core/log.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/internal/font_face.h"
@@ -34,13 +35,21 @@ FT_Library FreeTypeLibrary() {
     return library;
 }
 
-// The font file bytes and the FreeType face made over them; HarfBuzz and Cairo each hold one
-// reference, so the bytes live exactly as long as the last user.
-struct FaceData {
-    std::vector<uint8_t> bytes;
+} // namespace
+
+// The font file's bytes (given, or the file mapped) and the FreeType face made over them;
+// HarfBuzz and Cairo each hold one reference, so the bytes live exactly as long as the last user.
+struct Detail::FontFileBytes {
+    std::vector<uint8_t> given;
+    MappedFile mapped;
+    std::span<const uint8_t> bytes;
     FT_Face ftFace = nullptr;
     int refs = 0;
 };
+
+namespace {
+
+using FaceData = Detail::FontFileBytes;
 
 void ReleaseFaceData(void* p) {
     auto* data = static_cast<FaceData*>(p);
@@ -80,11 +89,14 @@ Detail::FontFace::~FontFace() {
 // ---- Font -----------------------------------------------------------------------------------
 
 RenderResult<std::shared_ptr<Font>> Font::FromFile(const std::string& path, std::string name) {
-    auto bytes = ReadFileBytes(path, FileKind::Font);
-    if (!bytes) {
-        return Fail("Font: cannot load '" + name + "': " + bytes.error());
+    auto mapped = MappedFile::Map(path, FileKind::Font);
+    if (!mapped) {
+        return Fail("Font: cannot load '" + name + "': '" + path + "' " + mapped.error());
     }
-    auto font = FromBytes(std::move(bytes).value(), name);
+    auto* data = new FaceData{};
+    data->mapped = std::move(mapped).value();
+    data->bytes = data->mapped.bytes();
+    auto font = FromFileBytes(data, name);
     if (!font) {
         return RenderError{font.error() + " (file '" + path + "')"};
     }
@@ -92,14 +104,21 @@ RenderResult<std::shared_ptr<Font>> Font::FromFile(const std::string& path, std:
 }
 
 RenderResult<std::shared_ptr<Font>> Font::FromBytes(std::vector<uint8_t> bytes, std::string name) {
-    FT_Library lib = FreeTypeLibrary();
-    if (lib == nullptr) {
-        return Fail("Font: cannot load '" + name + "' without FreeType");
-    }
     if (bytes.empty()) {
         return Fail("Font: '" + name + "' has no bytes");
     }
-    auto* data = new FaceData{std::move(bytes), nullptr, 0};
+    auto* data = new FaceData{};
+    data->given = std::move(bytes);
+    data->bytes = data->given;
+    return FromFileBytes(data, std::move(name));
+}
+
+RenderResult<std::shared_ptr<Font>> Font::FromFileBytes(Detail::FontFileBytes* data, std::string name) {
+    FT_Library lib = FreeTypeLibrary();
+    if (lib == nullptr) {
+        delete data;
+        return Fail("Font: cannot load '" + name + "' without FreeType");
+    }
     if (FT_New_Memory_Face(lib, data->bytes.data(), static_cast<FT_Long>(data->bytes.size()), 0,
                            &data->ftFace) != 0 ||
         !FT_IS_SCALABLE(data->ftFace)) {

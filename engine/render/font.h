@@ -16,6 +16,7 @@ namespace Engine {
 
 namespace Detail {
 struct FontFace;
+struct FontFileBytes;
 } // namespace Detail
 
 /// Name of the default font (DejaVu Sans) in the registry.
@@ -31,6 +32,7 @@ inline constexpr std::string_view kArabicBoldFontName = "NotoSansArabic-Bold";
 class Font {
 public:
     /// Loads the first face of the font file at `path` under `name`; an error names the path.
+    /// The file is mapped rather than read, so only the parts of it that are used are loaded.
     static RenderResult<std::shared_ptr<Font>> FromFile(const std::string& path, std::string name);
     /// Loads a face from font file bytes (kept by the font).
     static RenderResult<std::shared_ptr<Font>> FromBytes(std::vector<uint8_t> bytes, std::string name);
@@ -62,6 +64,8 @@ public:
 
 private:
     Font() = default;
+    /// Makes the face over `file`, which the font (with HarfBuzz and Cairo) then owns.
+    static RenderResult<std::shared_ptr<Font>> FromFileBytes(Detail::FontFileBytes* file, std::string name);
     std::string name_;
     std::unique_ptr<Detail::FontFace> face_;
 };

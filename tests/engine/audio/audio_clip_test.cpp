@@ -1,12 +1,17 @@
 #include "engine/audio/audio_clip.h"
 
 #include "audio_test_support.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/internal/sound_file_library_state.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -319,6 +324,58 @@ TEST_F(AudioClipTest, ADeferredClipThatCannotBeDecodedIsSilentWithItsErrorLogged
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, "Audio clip '" + scratch.File("noise.wav") + "'"), 1);
     EXPECT_EQ(clip->frames(), 0);
     EXPECT_EQ(Log::CountContaining(LogLevel::Error, ""), 1) << "and only once";
+}
+
+// The sound library is opened by the first sound that is decoded, not at start-up: a fresh
+// process that only names a clip never opens it.
+TEST_F(AudioClipTest, TheSoundLibraryIsOpenedByTheFirstDecodeNotBefore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(WriteSoundFile(scratch.File("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2,
+                               Sines(48000, 4800, {440, 660}, 0.5)));
+    const std::string path = scratch.File("tone.wav");
+    EXPECT_EXIT(
+        {
+            auto clip = AudioClip::Deferred(path);
+            const bool closedWhileNamed = !AudioInternal::SoundFileLibraryIsOpen();
+            clip->PrepareForPlay();
+            const bool played = clip->MixFrames() == 4800 && AudioInternal::SoundFileLibraryIsOpen();
+            std::fprintf(stderr, "outcome: closed while named %d, opened by the first play %d\n", closedWhileNamed,
+                         played);
+            std::exit(closedWhileNamed && played ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "outcome: closed while named 1, opened by the first play 1");
+}
+
+// On a machine without the sound library every sound fails with an error that names it: clips are
+// silent, a recording is refused, nothing crashes.
+TEST_F(AudioClipTest, WithoutTheSoundLibraryEverySoundFailsWithAClearError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(WriteSoundFile(scratch.File("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2,
+                               Sines(48000, 4800, {440, 660}, 0.5)));
+    const std::string path = scratch.File("tone.wav");
+    const std::string recording = scratch.File("mix.wav");
+    EXPECT_EXIT(
+        {
+            AudioInternal::SetSoundFileLibraryNamesForTesting({"liborvale-no-such-sound-library.so.1"});
+            Log::SetEchoToStderr(false);
+            Log::ClearCapture();
+            auto deferred = AudioClip::Deferred(path);
+            deferred->PrepareForPlay();
+            const bool silent = deferred->MixFrames() == 0 && deferred->isDecoded();
+            const AudioClipResult atOnce = AudioClip::TryLoadFile(path);
+            Mixer mixer;
+            NullAudioDevice device(mixer);
+            const bool refused = !device.StartRecording(recording) && !std::filesystem::exists(recording);
+            const int named = Log::CountContaining(LogLevel::Error, "the sound library (libsndfile) is not installed");
+            const int missing = Log::CountContaining(LogLevel::Error, "liborvale-no-such-sound-library");
+            std::fprintf(stderr, "outcome: %s\n", atOnce ? "decoded" : atOnce.error.c_str());
+            const bool clear = silent && !atOnce && refused && named == 3 && missing == 3 &&
+                               !AudioInternal::SoundFileLibraryIsOpen();
+            std::exit(clear ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "outcome: Audio clip '.*tone.wav': cannot decode: the sound library \\(libsndfile\\) is not installed: "
+        ".*liborvale-no-such-sound-library");
 }
 
 } // namespace

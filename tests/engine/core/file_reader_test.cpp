@@ -57,6 +57,9 @@ TEST_F(FileReaderTest, WhatIsNoRegularFileIsRefusedBeforeAByteIsRead) {
             auto bytes = ReadWholeFile(c.path, kind);
             ASSERT_FALSE(bytes);
             EXPECT_NE(bytes.error().find(c.fragment), std::string::npos) << bytes.error();
+            auto mapped = MappedFile::Map(c.path, kind);
+            ASSERT_FALSE(mapped);
+            EXPECT_NE(mapped.error().find(c.fragment), std::string::npos) << mapped.error();
         }
     }
 }
@@ -78,6 +81,32 @@ TEST_F(FileReaderTest, EachKindHasItsSizeLimit) {
     EXPECT_EQ(at->size(), limit);
     EXPECT_TRUE(ReadWholeTextFile(Write("over.txt", std::string(limit + 1, 'x')), FileKind::Text))
         << "a text resource may be larger than a script";
+}
+
+// A mapped file holds the same bytes as one read whole, passes the same checks, refuses an empty
+// file (a mapping of nothing) and keeps its bytes when moved.
+TEST_F(FileReaderTest, AMappedFileHoldsTheBytesAReadWouldGive) {
+    const std::string bytes("\0font\x01bytes\xff", 12);
+    const auto file = Write("face.ttf", bytes);
+    auto mapped = MappedFile::Map(file, FileKind::Font);
+    ASSERT_TRUE(mapped) << mapped.error();
+    MappedFile moved = std::move(mapped).value();
+    const auto view = moved.bytes();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data()), view.size()), bytes);
+
+    auto empty = MappedFile::Map(Write("empty.ttf", ""), FileKind::Font);
+    ASSERT_FALSE(empty);
+    EXPECT_NE(empty.error().find("it is empty"), std::string::npos) << empty.error();
+
+    const auto big = dir / "big.ttf";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(MaxFileBytes(FileKind::Font)));
+        out.put('x');
+    }
+    auto over = MappedFile::Map(big, FileKind::Font);
+    ASSERT_FALSE(over);
+    EXPECT_NE(over.error().find("more than a font may be (32 MiB)"), std::string::npos) << over.error();
 }
 
 } // namespace

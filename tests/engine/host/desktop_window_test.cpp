@@ -1,6 +1,7 @@
 // The window's two ways to show a frame: the renderer's premultiplied rows uploaded as they are
 // must look exactly like the same picture converted to straight RGBA first, colour order and
-// partly clear pixels included. Runs under SDL's dummy video driver (a software renderer).
+// partly clear pixels included. Runs under SDL's dummy video driver (no accelerated renderer, so
+// frames go straight into the window's surface).
 
 #include "engine/host/desktop_window.h"
 
@@ -29,8 +30,16 @@ std::vector<std::array<int, 3>> ReadBack(int width, int height) {
         window = SDL_GetWindowFromID(id);
     std::vector<std::uint8_t> bytes(static_cast<size_t>(width) * height * 4);
     std::vector<std::array<int, 3>> out;
-    if (!window || SDL_RenderReadPixels(SDL_GetRenderer(window), nullptr, SDL_PIXELFORMAT_ABGR8888,
-                                        bytes.data(), width * 4) != 0)
+    if (!window)
+        return out;
+    // Where the window has no renderer, frames go straight into its surface.
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    SDL_Surface* surface = renderer ? nullptr : SDL_GetWindowSurface(window);
+    const int read = renderer ? SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, bytes.data(), width * 4)
+                     : surface ? SDL_ConvertPixels(width, height, surface->format->format, surface->pixels,
+                                                   surface->pitch, SDL_PIXELFORMAT_ABGR8888, bytes.data(), width * 4)
+                               : -1;
+    if (read != 0)
         return out;
     for (size_t i = 0; i < bytes.size(); i += 4)
         out.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});

@@ -44,6 +44,7 @@ TEST(HostOptionsTest, CommandLines) {
         {{"--step", "0"}, false, "--step"},
         {{"--step", "2"}, false, "--step"},
         {{"--size", "640x480"}, true, ""},
+        {{"--startup-trace", "--headless"}, true, ""},
         {{"--size", "640"}, false, "--size"},
         {{"--bogus"}, false, "unknown option"},
     };
@@ -160,6 +161,36 @@ TEST(HostTest, AStartSceneThatCannotBeLoadedFailsTheStart) {
     o.startScene = "NoSuchScene";
     Host host(o);
     EXPECT_FALSE(host.Start());
+    std::filesystem::remove_all(dir);
+}
+
+// --startup-trace writes each step with its time, in order, and only when asked.
+TEST(HostTest, TheStartupTraceNamesEachStepInOrderOnlyWhenAsked) {
+    auto dir = FreshDir("trace");
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        HostOptions o = Headless(dir);
+        o.startupTrace = asked;
+        o.frames = 1;
+        ::testing::internal::CaptureStderr();
+        {
+            Host host(o);
+            EXPECT_EQ(host.Run(), 0);
+        }
+        const std::string trace = ::testing::internal::GetCapturedStderr();
+        if (!asked) {
+            EXPECT_EQ(trace.find("startup-trace:"), std::string::npos) << trace;
+            continue;
+        }
+        size_t at = 0;
+        for (const char* step : {"start", "settings store opened", "platform services started",
+                                 "start-up steps done", "teardown begins", "teardown done"}) {
+            const size_t found = trace.find(std::string(" ms ") + step + "\n", at);
+            EXPECT_NE(found, std::string::npos) << step << " in\n" << trace;
+            if (found != std::string::npos)
+                at = found;
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 
