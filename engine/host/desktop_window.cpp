@@ -1,10 +1,12 @@
 #include "engine/host/desktop_window.h"
 
+#include "engine/core/shared_library.h"
 #include "engine/host/host.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace Engine {
 
@@ -88,6 +90,45 @@ struct DesktopWindow::Impl {
     }
 };
 
+namespace {
+
+// Whether the window is on an X server that renders without a graphics card: one that offers no
+// direct rendering (Xvfb, a remote or VNC display). There SDL's accelerated renderer runs OpenGL in
+// software, and setting it up and uploading every frame costs more than copying the frame into the
+// window's own surface. A server with direct rendering, or any other video driver, keeps the
+// renderer (and its refresh-rate wait). A renderer chosen through SDL_RENDER_DRIVER is respected.
+bool IsX11WithoutDirectRendering() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+    if (!driver || std::strcmp(driver, "x11") != 0 || (chosen && *chosen))
+        return false;
+    // SDL has loaded the X library already; opening it again only takes another reference.
+    auto x11 = SharedLibrary::Open({"libX11.so.6"});
+    if (!x11)
+        return false;
+    using OpenDisplay = void*(const char*);
+    using QueryExtension = int(void*, const char*, int*, int*, int*);
+    using CloseDisplay = int(void*);
+    OpenDisplay* openDisplay = nullptr;
+    QueryExtension* queryExtension = nullptr;
+    CloseDisplay* closeDisplay = nullptr;
+    if (!x11.value().Bind(openDisplay, "XOpenDisplay") || !x11.value().Bind(queryExtension, "XQueryExtension") ||
+        !x11.value().Bind(closeDisplay, "XCloseDisplay"))
+        return false;
+    void* display = openDisplay(nullptr);
+    if (!display)
+        return false;
+    bool direct = false;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        direct = direct || queryExtension(display, extension, &opcode, &event, &error) != 0;
+    }
+    closeDisplay(display);
+    return !direct;
+}
+
+} // namespace
+
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title, int width, int height,
                                                    std::string& error) {
     // SDL would quietly pick an off-screen driver; a person starting the app wants to hear why
@@ -113,8 +154,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title, int
         error = std::string("the window could not be opened: ") + SDL_GetError();
         return nullptr;
     }
-    w->m_impl->renderer =
-        SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (IsX11WithoutDirectRendering()) {
+        // The window's own surface, not one SDL would back with that same software renderer.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    } else {
+        w->m_impl->renderer =
+            SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
     if (!w->m_impl->renderer && !SDL_GetWindowSurface(w->m_impl->window)) {
         error = std::string("no renderer for the window: ") + SDL_GetError();
         return nullptr;
