@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -30,9 +31,14 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept
 
 Result<SharedLibrary> SharedLibrary::Open(std::initializer_list<std::string_view> names)
 {
+    const std::vector<std::string> sonames(names.begin(), names.end());
+    return Open(std::span<const std::string>(sonames));
+}
+
+Result<SharedLibrary> SharedLibrary::Open(std::span<const std::string> names)
+{
     std::string reasons;
-    for (std::string_view name : names) {
-        const std::string soname(name);
+    for (const std::string& soname : names) {
         // Local binding: the library's symbols serve only the look-ups made through this handle.
         if (void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             SharedLibrary library;

@@ -7,6 +7,7 @@
 #include "engine/core/result.h"
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ public:
     /// Opens the first of `names` (sonames such as "libexample.so.1") that loads; the error lists
     /// what the loader said of each.
     static Result<SharedLibrary> Open(std::initializer_list<std::string_view> names);
+    static Result<SharedLibrary> Open(std::span<const std::string> names);
 
     bool IsOpen() const { return m_handle != nullptr; }
     /// The soname that was opened.
@@ -39,6 +41,15 @@ public:
     {
         function = reinterpret_cast<F*>(Find(symbol, error));
         return function != nullptr;
+    }
+
+    /// Binds `function` as Bind does; a function the library lacks is added to `missing`, the
+    /// comma-separated list of what a caller reports after binding them all.
+    template <typename F>
+    void Bind(F*& function, const char* symbol, std::string& missing) const
+    {
+        if (!Bind(function, symbol))
+            missing += (missing.empty() ? "" : ", ") + std::string(symbol);
     }
 
 private:

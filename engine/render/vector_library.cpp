@@ -25,39 +25,25 @@ LibraryState& State() {
 }
 
 std::optional<std::string> Open(LibraryState& st) {
-    std::string reasons;
-    SharedLibrary* library = nullptr;
-    for (const std::string& name : st.names) {
-        Result<SharedLibrary> opened = SharedLibrary::Open({name});
-        if (opened) {
-            library = new SharedLibrary(std::move(opened).value());
-            break;
-        }
-        reasons += (reasons.empty() ? "" : "; ") + opened.error();
-    }
-    if (!library)
-        return reasons.empty() ? std::string("no library name was given") : reasons;
+    Result<SharedLibrary> opened = SharedLibrary::Open(st.names);
+    if (!opened)
+        return opened.error();
+    const SharedLibrary& library = opened.value();
     VectorLibrary& f = st.functions;
     std::string missing;
-    const auto bind = [&](auto& function, const char* symbol) {
-        if (!library->Bind(function, symbol))
-            missing += (missing.empty() ? "" : ", ") + std::string(symbol);
-    };
-    bind(f.newFromData, "rsvg_handle_new_from_data");
-    bind(f.setDpi, "rsvg_handle_set_dpi");
-    bind(f.intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
-    bind(f.intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions");
-    bind(f.renderDocument, "rsvg_handle_render_document");
-    bind(f.objectUnref, "g_object_unref");
-    bind(f.errorFree, "g_error_free");
+    library.Bind(f.newFromData, "rsvg_handle_new_from_data", missing);
+    library.Bind(f.setDpi, "rsvg_handle_set_dpi", missing);
+    library.Bind(f.intrinsicSizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels", missing);
+    library.Bind(f.intrinsicDimensions, "rsvg_handle_get_intrinsic_dimensions", missing);
+    library.Bind(f.renderDocument, "rsvg_handle_render_document", missing);
+    library.Bind(f.objectUnref, "g_object_unref", missing);
+    library.Bind(f.errorFree, "g_error_free", missing);
     if (!missing.empty()) {
-        const std::string name = library->name();
-        delete library;
         f = VectorLibrary{};
-        return name + " lacks " + missing;
+        return library.name() + " lacks " + missing;
     }
-    st.library = library;
-    Log::Info("Sprite: " + library->name() + " opened to draw SVG pictures");
+    st.library = new SharedLibrary(std::move(opened).value());
+    Log::Info("Sprite: " + st.library->name() + " opened to draw SVG pictures");
     return std::nullopt;
 }
 

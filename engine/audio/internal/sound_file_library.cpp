@@ -26,40 +26,25 @@ LibraryState& State() {
 
 // Opens the first name that loads and binds every function; the error says what is missing.
 std::string Open(LibraryState& st) {
-    std::string reasons;
-    SharedLibrary* library = nullptr;
-    for (const std::string& name : st.names) {
-        Result<SharedLibrary> opened = SharedLibrary::Open({name});
-        if (opened) {
-            library = new SharedLibrary(std::move(opened).value());
-            break;
-        }
-        reasons += (reasons.empty() ? "" : "; ") + opened.error();
-    }
-    if (!library)
-        return "the sound library (libsndfile) is not installed: " +
-               (reasons.empty() ? std::string("no library name was given") : reasons);
+    Result<SharedLibrary> opened = SharedLibrary::Open(st.names);
+    if (!opened)
+        return "the sound library (libsndfile) is not installed: " + opened.error();
+    const SharedLibrary& library = opened.value();
     SoundFileLibrary& f = st.functions;
     std::string missing;
-    const auto bind = [&](auto& function, const char* symbol) {
-        if (!library->Bind(function, symbol))
-            missing += (missing.empty() ? "" : ", ") + std::string(symbol);
-    };
-    bind(f.open, "sf_open");
-    bind(f.open_virtual, "sf_open_virtual");
-    bind(f.close, "sf_close");
-    bind(f.readf_float, "sf_readf_float");
-    bind(f.writef_float, "sf_writef_float");
-    bind(f.error, "sf_error");
-    bind(f.strerror, "sf_strerror");
-    bind(f.command, "sf_command");
+    library.Bind(f.open, "sf_open", missing);
+    library.Bind(f.open_virtual, "sf_open_virtual", missing);
+    library.Bind(f.close, "sf_close", missing);
+    library.Bind(f.readf_float, "sf_readf_float", missing);
+    library.Bind(f.writef_float, "sf_writef_float", missing);
+    library.Bind(f.error, "sf_error", missing);
+    library.Bind(f.strerror, "sf_strerror", missing);
+    library.Bind(f.command, "sf_command", missing);
     if (!missing.empty()) {
-        const std::string name = library->name();
-        delete library;
         f = SoundFileLibrary{};
-        return "the sound library (" + name + ") is too old: it lacks " + missing;
+        return "the sound library (" + library.name() + ") is too old: it lacks " + missing;
     }
-    st.library = library;
+    st.library = new SharedLibrary(std::move(opened).value());
     return {};
 }
 

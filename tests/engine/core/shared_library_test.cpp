@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,21 @@ TEST(SharedLibraryTest, MissingLibrariesAndFunctionsAreReportedErrors)
 
     SharedLibrary closed;
     EXPECT_EQ(closed.Find("cos", &why), nullptr);
+}
+
+TEST(SharedLibraryTest, NamesFromAListAndEveryMissingFunctionInOneLine)
+{
+    const std::vector<std::string> names{"liborvale-no-such-library.so.9", "libm.so.6"};
+    auto library = SharedLibrary::Open(std::span<const std::string>(names));
+    ASSERT_TRUE(library.ok()) << library.error();
+    double (*cosine)(double) = nullptr;
+    void (*absent)() = nullptr;
+    std::string missing;
+    library.value().Bind(cosine, "cos", missing);
+    library.value().Bind(absent, "orvale_first_absent", missing);
+    library.value().Bind(absent, "orvale_second_absent", missing);
+    EXPECT_NE(cosine, nullptr);
+    EXPECT_EQ(missing, "orvale_first_absent, orvale_second_absent");
 }
 
 } // namespace
