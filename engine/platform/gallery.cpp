@@ -165,7 +165,8 @@ PlatformResult<std::string> DesktopGallery::InsertImage(std::span<const std::uin
     if (!FileSystem::CreateFolders(*folder))
         return Fail("Cannot insert a picture: the folder '" + folder->string() + "' cannot be made");
 
-    RemoveStaleTemporaryFiles(*folder);
+    if (cleanedFolders_.insert(*folder).second)
+        RemoveStaleTemporaryFiles(*folder);
     const std::string stem = MakeSafeFileName(title);
     // The picture is written whole into a hidden temporary file of the same folder and flushed to
     // disk first; only then does it take a name, in one step that never replaces anything. A write

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ public:
 private:
     std::string productName_;
     std::filesystem::path picturesFolder_;
+    // Folders whose leftover temporary pictures this gallery has already removed: the scan runs at
+    // the first insertion into a folder, once a run, not for every picture.
+    std::set<std::filesystem::path> cleanedFolders_;
 };
 
 /// Keeps inserted pictures in memory for a test to look at; can be made to fail.

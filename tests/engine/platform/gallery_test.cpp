@@ -225,12 +225,17 @@ TEST_F(GalleryFixture, HalfWrittenPicturesOfAnEarlierRunAreRemovedWhenTheyAreSta
     std::filesystem::create_directory(folder / ".orvale-picture-Dir456");
     std::filesystem::last_write_time(folder / ".orvale-picture-Dir456", old);
 
-    ASSERT_TRUE(gallery.InsertImage(Jpeg("second"), "Drawing", ""));
+    // The next run's first picture clears them; later pictures of that run do not look again.
+    DesktopGallery nextRun{"Orvale Play"};
+    ASSERT_TRUE(nextRun.InsertImage(Jpeg("second"), "Drawing", ""));
     EXPECT_EQ(Names(), (std::vector<std::string>{"Orvale Play", "Orvale Play/.orvale-picture-Dir456",
                                                  "Orvale Play/.orvale-picture-XyZ789",
                                                  "Orvale Play/.orvale-picture-notours", "Orvale Play/Drawing (2).jpg",
                                                  "Orvale Play/Drawing.jpg", "Orvale Play/holiday.jpg"}));
     EXPECT_EQ(Log::CountContaining(LogLevel::Warning, ".orvale-picture-AbC123"), 1);
+    place(".orvale-picture-Late00", true);
+    ASSERT_TRUE(nextRun.InsertImage(Jpeg("third"), "Drawing", ""));
+    EXPECT_TRUE(std::filesystem::exists(folder / ".orvale-picture-Late00")) << "scanned again in the same run";
 }
 
 TEST_F(GalleryFixture, AGivenPicturesFolderWinsOverTheUsersOne) {
