@@ -89,9 +89,9 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view path) {
     auto& st = State();
     if (auto it = st.templates.find(path); it != st.templates.end())
         return it->second;
-    if (!IsSafeRelative(path) || !st.templateLoader)
+    const std::filesystem::path file = TemplateFile(path);
+    if (file.empty() || !st.templateLoader)
         return nullptr;
-    auto file = st.assetRoot / "Resources" / (std::string(path) + ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         return nullptr;
