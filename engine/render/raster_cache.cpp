@@ -71,6 +71,21 @@ uint64_t HashBytes(const uint8_t* p, size_t n, uint64_t seed) {
     return Mix(h ^ static_cast<uint64_t>(n));
 }
 
+// The check of a raster's pixels, rows of `rowBytes` that lie `stride` apart: hashed as one run
+// when the rows are packed, else row by row; nothing to hash gives the seed.
+uint64_t PayloadHash(const uint8_t* pixels, int stride, uint64_t rowBytes, int height) {
+    constexpr uint64_t kSeed = 0x0A11CE;
+    const uint64_t payload = rowBytes * static_cast<uint64_t>(height);
+    if (payload == 0)
+        return kSeed;
+    if (static_cast<uint64_t>(stride) == rowBytes)
+        return HashBytes(pixels, payload, kSeed);
+    uint64_t hash = kSeed;
+    for (int y = 0; y < height; ++y)
+        hash = HashBytes(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), rowBytes, hash);
+    return hash;
+}
+
 uint64_t Fnv1a(const uint8_t* p, size_t n) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (size_t i = 0; i < n; ++i)
@@ -216,18 +231,9 @@ bool RasterCache::Read(const std::filesystem::path& file, const ContentKey& key,
             for (int y = 0; y < height && read; ++y)
                 read = ReadAll(fd, pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), rowBytes);
         }
-        uint64_t hash = 0x0A11CE;
-        if (read) {
-            if (static_cast<uint64_t>(stride) == rowBytes) {
-                hash = HashBytes(pixels, payload, 0x0A11CE);
-            } else {
-                for (int y = 0; y < height; ++y)
-                    hash = HashBytes(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), rowBytes, hash);
-            }
-        }
         if (!read)
             fault = "cut short";
-        else if (hash != header.payloadHash)
+        else if (PayloadHash(pixels, stride, rowBytes, height) != header.payloadHash)
             fault = "damaged (its pixels do not match their check)";
         if (!fault.empty() && pixels)
             for (int y = 0; y < height; ++y)
@@ -269,16 +275,7 @@ void RasterCache::Write(const std::filesystem::path& file, const ContentKey& key
     header.ownWidth = ownWidth;
     header.ownHeight = ownHeight;
     header.payloadBytes = payload;
-    uint64_t hash = 0x0A11CE;
-    if (payload > 0) {
-        if (static_cast<uint64_t>(stride) == rowBytes) {
-            hash = HashBytes(pixels, payload, 0x0A11CE);
-        } else {
-            for (int y = 0; y < height; ++y)
-                hash = HashBytes(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), rowBytes, hash);
-        }
-    }
-    header.payloadHash = hash;
+    header.payloadHash = PayloadHash(pixels, stride, rowBytes, height);
     header.headerHash = HeaderHash(header);
 
     std::error_code ec;
