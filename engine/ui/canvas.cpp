@@ -10,8 +10,6 @@
 #include "engine/ui/ui_rect.h"
 
 #include <algorithm>
-#include <typeinfo>
-#include <unordered_map>
 
 namespace Engine {
 
@@ -35,46 +33,21 @@ namespace Engine {
 
 namespace {
 
-// What the layout pass needs to know of a component's class; found once per class.
-enum LayoutKind : uint8_t { kPlain = 0, kFitter = 1, kGrid = 2 };
-
-uint8_t LayoutKindOf(Component& component) {
-    thread_local std::unordered_map<const std::type_info*, uint8_t> known;
-    const std::type_info* type = &typeid(component);
-    auto it = known.find(type);
-    if (it == known.end()) {
-        uint8_t kind = kPlain;
-        if (dynamic_cast<AspectFitter*>(&component))
-            kind |= kFitter;
-        if (dynamic_cast<GridLayoutGroup*>(&component))
-            kind |= kGrid;
-        it = known.emplace(type, kind).first;
-    }
-    return it->second;
-}
-
 void LayOut(SceneObject& object, const UIRect* parent) {
     if (!object.activeInHierarchy())
         return;
-    // This pass runs over every object twice a frame (for the input and for the drawing): each
-    // component's class is looked up once, not once per kind.
+    // This pass runs over every object twice a frame: each component's class is asked through the
+    // remembered answers of Detail::As, not a failed dynamic_cast each time.
     UIRect* rect = object.GetComponent<UIRect>();
     if (rect) {
-        uint8_t present = kPlain;
-        for (const auto& c : object.components())
-            present |= LayoutKindOf(*c);
         // A fitter resizes against the parent's fresh size before the children measure this one.
-        if (present & kFitter)
-            for (const auto& c : object.components())
-                if (LayoutKindOf(*c) & kFitter)
-                    if (auto* fitter = static_cast<AspectFitter*>(c.get()); fitter->isActiveAndEnabled())
-                        fitter->Apply();
+        for (const auto& c : object.components())
+            if (auto* fitter = Detail::As<AspectFitter>(c.get()); fitter && fitter->isActiveAndEnabled())
+                fitter->Apply();
         // A grid places its children (and may set its own height) before they are laid out.
-        if (present & kGrid)
-            for (const auto& c : object.components())
-                if (LayoutKindOf(*c) & kGrid)
-                    if (auto* grid = static_cast<GridLayoutGroup*>(c.get()); grid->isActiveAndEnabled())
-                        grid->Apply();
+        for (const auto& c : object.components())
+            if (auto* grid = Detail::As<GridLayoutGroup>(c.get()); grid && grid->isActiveAndEnabled())
+                grid->Apply();
         rect->RefreshUnder(parent);
     }
     for (const auto& child : object.children())
