@@ -155,11 +155,7 @@ const RenderTexture& SceneRenderer::RenderFrame() {
                 m_stats.painted += Detail::PaintCommands(painter, *m_next, &box, size.y);
             }
             ++m_stats.partialRedraws;
-            Rect all = plan.boxes[0];
-            for (const Rect& box : plan.boxes)
-                all = Rect::MinMaxRect(std::min(all.xMin(), box.xMin()), std::min(all.yMin(), box.yMin()),
-                                       std::max(all.xMax(), box.xMax()), std::max(all.yMax(), box.yMax()));
-            m_stats.lastDamage = all;
+            m_stats.lastDamage = plan.bounds;
             m_stats.damageBoxes = std::move(plan.boxes);
         }
     }

@@ -564,6 +564,7 @@ DamagePlan PlanDamage(const std::vector<Rect>& damage, Vec2 size, size_t maxBoxe
         return plan;
     }
     plan.boxes = std::move(boxes);
+    plan.bounds = all;
     return plan;
 }
 

@@ -138,6 +138,7 @@ std::vector<Rect> Damage(const std::vector<DrawCommand>& before, const std::vect
 struct DamagePlan {
     bool full = false;       // one clear and a full pass are cheaper
     std::vector<Rect> boxes; // otherwise: whole-pixel boxes inside the target, pairwise disjoint
+    Rect bounds;             // the box around all of them
 };
 
 /// Whole-pixel boxes around `damage` in a target of `size`: boxes that overlap or lie so close
