@@ -1,6 +1,7 @@
 """The scene-file pieces the scene generators share (tools/levels/make_scene.py,
 tools/drawing/make_scene.py): the JSON layout of a committed scene, and the rect, image, label,
-button, object, call and canvas-scaler entries in the form the engine's scene loader reads.
+button, object, call and canvas-scaler entries in the form the engine's scene loader reads; and
+`holds`, with which every generator's --check compares a committed file with what it would write.
 
 A generator imports it with tools/ on its path:
 
@@ -15,6 +16,16 @@ FONT = 'DejaVuSans-Bold'
 # letters look smaller than the Latin face's.
 ARABIC_FONT = 'NotoSansArabic-Bold'
 ARABIC_SCALE = 1.12
+
+
+def holds(path, content):
+    """Whether the file at `path` holds exactly `content` (text or bytes); a missing file does not."""
+    data = content.encode('utf-8') if isinstance(content, str) else content
+    try:
+        with open(path, 'rb') as f:
+            return f.read() == data
+    except OSError:
+        return False
 
 
 def dumps(v, ind=0):

@@ -17,6 +17,9 @@ finished shape, "Sent!", the map at the end (level 4 unlocked).
 """
 import json, math, os, sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../tools'))
+from scene_parts import holds  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 LEVELS = os.path.join(ROOT, 'assets', 'Resources', 'Levels')
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -143,12 +146,7 @@ def main():
     for name, text in runs:
         path = os.path.join(HERE, name)
         if check:
-            try:
-                with open(path) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
+            if not holds(path, text):
                 print('out of date: %s' % os.path.relpath(path, ROOT))
                 stale += 1
         else:

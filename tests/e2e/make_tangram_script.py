@@ -12,6 +12,9 @@ mid-play, of the popup and of the send screen, named relative to the working fol
 """
 import json, math, os, sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../tools'))
+from scene_parts import holds  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 LEVEL = os.path.join(ROOT, 'assets', 'Resources', 'Levels', 'Level01.json')
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'tangram_level01.script')
@@ -88,8 +91,7 @@ def build():
 def main():
     text = build()
     if '--check' in sys.argv[1:]:
-        with open(OUT) as f:
-            same = f.read() == text
+        same = holds(OUT, text)
         print('%d passed, %d failed' % (1 if same else 0, 0 if same else 1))
         sys.exit(0 if same else 1)
     with open(OUT, 'w') as f:

@@ -29,7 +29,7 @@ screen's upper corners. Grid points are 100 x 100 with a pitch of 116; row "1" i
 """
 import csv, json, os, struct, sys, zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from scene_parts import FONT, INK, button, canvas_scaler, call, dumps, image, label, obj, rect, stretch  # noqa: E402
+from scene_parts import FONT, INK, holds, button, canvas_scaler, call, dumps, image, label, obj, rect, stretch  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 SCENE = os.path.join(ROOT, 'assets', 'scenes', 'Drawing.json')
@@ -463,12 +463,7 @@ def main():
             print('Localization.csv: ' + fault)
         stale = []
         for path, data in files.items():
-            try:
-                with open(path, 'rb') as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
+            if not holds(path, data):
                 stale.append(os.path.relpath(path, ROOT))
         for path in stale:
             print('%s is not what tools/drawing/make_scene.py writes; run it again' % path)

@@ -18,6 +18,9 @@ own id) and a niche for it.
 """
 import json, math, os, random, sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from scene_parts import holds  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 FIGURES = os.path.join(ROOT, 'tests', 'tangram', 'figures')
 OUT_LEVELS = os.path.join(ROOT, 'assets', 'Resources', 'Levels')
@@ -159,12 +162,7 @@ STALE = []
 
 def write(path, text):
     if CHECK:
-        try:
-            with open(path) as f:
-                same = f.read() == text
-        except OSError:
-            same = False
-        if not same:
+        if not holds(path, text):
             STALE.append(os.path.relpath(path, ROOT))
         return
     os.makedirs(os.path.dirname(path), exist_ok=True)

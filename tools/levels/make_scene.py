@@ -18,7 +18,7 @@ mapping the screen to a world of its own, world units are the screen pixels the 
 """
 import json, os, sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from scene_parts import INK, button, canvas_scaler, call, dumps, image, label, obj, rect, stretch  # noqa: E402
+from scene_parts import INK, button, canvas_scaler, call, dumps, holds, image, label, obj, rect, stretch  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 OUT = os.path.join(ROOT, 'assets', 'scenes', 'Tangram.json')
@@ -315,8 +315,7 @@ def main():
         out = args[args.index('--output') + 1]
     text = dumps(scene()) + '\n'
     if '--check' in args:
-        with open(out) as f:
-            same = f.read() == text
+        same = holds(out, text)
         print('%d passed, %d failed' % (1 if same else 0, 0 if same else 1))
         sys.exit(0 if same else 1)
     with open(out, 'w') as f:
